@@ -1,0 +1,118 @@
+// markwright-rtf: writes the coloured RTF document that the editor shows for
+// a file, so that its colours can be pasted into a word processor.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "colour/RtfConv.h"
+#include "platform/Classes.h"
+
+namespace {
+
+const char* const Usage =
+    "Usage: markwright-rtf [--as html|css|ff1] FILE\n"
+    "\n"
+    "Writes to standard output the coloured RTF document that Markwright shows\n"
+    "for FILE, ready to be opened or pasted in a word processor.\n"
+    "\n"
+    "The colouring is chosen by the file's extension, in any case: .htm, .html\n"
+    "and .tpl as HTML, .css as CSS, .ff1 as a formula file. --as chooses it\n"
+    "instead. FILE \"-\" reads standard input and needs --as.\n"
+    "\n"
+    "Exit status 0 on success; 1 with a one-line message on standard error when\n"
+    "the file cannot be read, its extension has no colouring, or its source\n"
+    "cannot be tokenized (for example \"Line too long on line 7\"); 2 for a\n"
+    "wrong command line.\n"
+    "\n"
+    "Options:\n"
+    "  --as FORMAT   colour as html, css or ff1 whatever the extension\n"
+    "  --help        show this help\n";
+
+struct TOptions {
+    std::string Format;
+    std::string FileName;
+};
+
+int UsageError(const std::string& Message)
+{
+    std::cerr << "markwright-rtf: " << Message << "\nTry 'markwright-rtf --help'.\n";
+    return 2;
+}
+
+int Fail(const std::string& FileName, const std::string& Message)
+{
+    std::cerr << "markwright-rtf: " << FileName << ": " << Message << '\n';
+    return 1;
+}
+
+bool KnownFormat(const std::string& Format)
+{
+    return Format == "html" || Format == "css" || Format == "ff1";
+}
+
+void WriteAll(const char* Data, size_t Count)
+{
+    if (std::fwrite(Data, 1, Count, stdout) != Count)
+        throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
+}
+
+int Convert(const TOptions& Options)
+{
+    const bool FromStdin = Options.FileName == "-";
+    const std::string Extension = Options.Format.empty() ? ConversionExtension(Options.FileName) : Options.Format;
+    const TConversionClass Class = FindConversionFormat(Extension);
+    if (!Class)
+        return Fail(Options.FileName, "no colouring for the extension \"" + Extension + "\" (use --as)");
+    try {
+        std::unique_ptr<TStream> Stream;
+        if (FromStdin) {
+            std::string Input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+            Stream = std::make_unique<TStringStream>(std::move(Input));
+        } else {
+            Stream = std::make_unique<TFileStream>(Options.FileName, TFileMode::fmOpenRead);
+        }
+        const std::unique_ptr<TConversion> Conversion = Class();
+        static char Buffer[1 << 16];
+        for (int N; (N = Conversion->ConvertReadStream(*Stream, Buffer, sizeof Buffer)) > 0;)
+            WriteAll(Buffer, static_cast<size_t>(N));
+        if (std::fflush(stdout) != 0)
+            throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
+    } catch (const Exception& E) {
+        return Fail(Options.FileName, E.Message());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TOptions Options;
+    for (int I = 1; I < argc; ++I) {
+        const std::string Arg = argv[I];
+        if (Arg == "--help" || Arg == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (Arg == "--as") {
+            if (++I == argc)
+                return UsageError("--as needs a format: html, css or ff1");
+            Options.Format = argv[I];
+            if (!KnownFormat(Options.Format))
+                return UsageError("unknown format \"" + Options.Format + "\": use html, css or ff1");
+        } else if (Arg.size() > 1 && Arg[0] == '-') {
+            return UsageError("unknown option " + Arg);
+        } else if (!Options.FileName.empty()) {
+            return UsageError("one FILE at a time");
+        } else {
+            Options.FileName = Arg;
+        }
+    }
+    if (Options.FileName.empty())
+        return UsageError("no FILE given");
+    if (Options.FileName == "-" && Options.Format.empty())
+        return UsageError("reading standard input needs --as html, css or ff1");
+    RegisterConversionFormats();
+    return Convert(Options);
+}

@@ -1,0 +1,251 @@
+#include "colour/Filters.h"
+
+#include <cassert>
+
+#include "parse/Newparse.h"
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789abcdef";
+
+void AppendHexEscape(std::string& Out, unsigned char C)
+{
+    Out += "\\'";
+    Out += HexDigits[C >> 4];
+    Out += HexDigits[C & 15];
+}
+
+bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t TextLength)
+{
+    const auto Span = static_cast<size_t>(Parser.TokenEndOffset() - Parser.TokenOffset());
+    return Span > OpenLength + TextLength;
+}
+
+} // namespace
+
+void AppendRtfText(std::string& Out, std::string_view Text)
+{
+    for (size_t From = 0;;) {
+        const size_t Special = Text.find_first_of("\\{}\r\n", From);
+        Out.append(Text.substr(From, Special - From));
+        if (Special == std::string_view::npos)
+            return;
+        From = Special + 1;
+        switch (Text[Special]) {
+        case '\r':
+            if (From < Text.size() && Text[From] == '\n') {
+                ++From;
+                Out += "\\par ";
+            } else {
+                AppendHexEscape(Out, '\r');
+            }
+            break;
+        case '\n':
+            Out += "\\par ";
+            break;
+        default:
+            Out += '\\';
+            Out += Text[Special];
+        }
+    }
+}
+
+void TFilter::RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out,
+                           const std::function<void(const std::string&)>& WriteToken)
+{
+    for (;;) {
+        WriteWhiteSpace(Out, Source, Parser.TokenOffset());
+        if (Parser.FTokenKind == tkEnd)
+            return;
+        WriteToken(Parser.TokenText());
+        Parser.ReadToken();
+    }
+}
+
+std::string TFilter::GetRtf()
+{
+    Render();
+    return FRtf;
+}
+
+void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t UpTo)
+{
+    assert(FOffset <= UpTo && static_cast<size_t>(UpTo) <= Source.size());
+    for (int32_t I = FOffset; I < UpTo; ++I) {
+        const auto C = static_cast<unsigned char>(Source[I]);
+        switch (C) {
+        case ' ':
+            Out += ' ';
+            break;
+        case '\t':
+            Out += "\\tab ";
+            break;
+        case '\r':
+            if (I + 1 < UpTo && Source[I + 1] == '\n')
+                break;  // the line feed that follows writes the break
+            AppendHexEscape(Out, C);
+            break;
+        case '\n':
+            Out += "\\par ";
+            ++FLine;
+            break;
+        default:
+            AppendHexEscape(Out, C);
+        }
+    }
+    if (UpTo > FOffset)
+        FOffset = UpTo;
+}
+
+void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
+                             const std::string& Text, std::string_view Close)
+{
+    AppendEscaped(Out, Open);
+    AppendRtfText(Out, Text);
+    FOffset += static_cast<int32_t>(Open.size() + Text.size());
+    if (HasClosingDelimiter(Parser, Open.size(), Text.size())) {
+        AppendEscaped(Out, Close);
+        FOffset += static_cast<int32_t>(Close.size());
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void THtmlSyntaxFilter::Render()
+{
+    TMemoryView Stream(FText);
+    const auto Parser = THtmlParser::Create(Stream);
+    FLine = 1;
+    FOffset = 0;
+    RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
+        const uint8_t Kind = Parser->FTokenKind;
+        const char* Group = nullptr;
+        switch (Kind) {
+        case tkComment:
+            Group = "{\\cf1\\i";
+            break;
+        case tkTag:
+        case tkEndTag:
+            Group = "{\\fs18\\b";
+            break;
+        case tkSpecialTag:
+            Group = "{\\fs18\\cf2\\b";
+            break;
+        case tkEntity:
+            FRtf += "{\\cf3";
+            FRtf += T;
+            FRtf += '}';
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            FRtf += '\\';
+            FRtf += T;
+            break;
+        default:
+            FRtf += T;
+        }
+        if (Group) {
+            const TDelimiters D = DelimitersOf(Kind);
+            FRtf += Group;
+            WriteDelimited(FRtf, *Parser, D.Open, T, D.Close);
+            FRtf += '}';
+        } else {
+            FOffset += static_cast<int32_t>(T.size());
+        }
+    });
+}
+
+void TCSSSyntaxFilter::Render()
+{
+    TMemoryView Stream(FText);
+    const auto Parser = TCSSParser::Create(Stream);
+    FLine = 1;
+    FOffset = 0;
+    RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
+        switch (Parser->FTokenKind) {
+        case tkComment:
+            FRtf += "{\\cf1\\i ";
+            WriteDelimited(FRtf, *Parser, "/*", T, "*/");
+            FRtf += '}';
+            return;
+        case tkGroup:
+            FRtf += "{\\fs18\\cf2 ";
+            WriteDelimited(FRtf, *Parser, "{", T, "}");
+            FRtf += '}';
+            return;
+        case '\\':
+        case '{':
+        case '}':
+            FRtf += '\\';
+            FRtf += T;
+            break;
+        default:
+            FRtf += "{\\fs18\\cf0\\b ";
+            FRtf += T;
+            FRtf += '}';
+        }
+        FOffset += static_cast<int32_t>(T.size());
+    });
+}
+
+void TExprSyntaxFilter::Render()
+{
+    FLine = 1;
+    FOffset = 0;
+    FRtf = RenderText(FText);
+}
+
+std::string TExprSyntaxFilter::RenderText(std::string_view Text)
+{
+    std::string Result;
+    TMemoryView Stream(Text.data(), static_cast<int64_t>(Text.size()));
+    const auto Parser = TExpParser::Create(Stream);
+    const auto Wrap = [&](const char* Group, const std::string& T) {
+        Result += Group;
+        AppendRtfText(Result, T);
+        Result += '}';
+        FOffset += static_cast<int32_t>(T.size());
+    };
+    RenderTokens(*Parser, Text, Result, [&](const std::string& T) {
+        switch (Parser->FTokenKind) {
+        case tkNumber:
+            return Wrap("{\\cf0 ", T);
+        case tkComment:
+            return Wrap("{\\cf1\\i ", T);
+        case tkIdent:
+            return Wrap("{\\cf4 ", T);
+        case tkOperator:
+            return Wrap("{\\cf3 ", T);
+        case tkQuoted:
+            Result += "{\\cf2 ";
+            WriteDelimited(Result, *Parser, "\"", T, "\"");
+            Result += '}';
+            return;
+        case tkGroup: {
+            // The group keeps the brackets it was written with.
+            const std::string_view Open = Text.substr(Parser->TokenOffset(), 1);
+            const bool Closed = HasClosingDelimiter(*Parser, 1, T.size());
+            const std::string_view Close = Closed ? Text.substr(Parser->TokenEndOffset() - 1, 1) : "";
+            const int32_t Line = FLine, Offset = FOffset;
+            FLine = 1;
+            FOffset = 0;
+            const std::string Inner = RenderText(T);
+            FLine = Line;
+            FOffset = Offset + static_cast<int32_t>(Open.size() + T.size() + Close.size());
+            Result += Open;
+            Result += Inner;
+            Result += Close;
+            return;
+        }
+        case '\\':
+        case '{':
+        case '}':
+            Result += '\\';
+            break;
+        }
+        Result += T;
+        FOffset += static_cast<int32_t>(T.size());
+    });
+    return Result;
+}

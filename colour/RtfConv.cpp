@@ -1,0 +1,87 @@
+#include "colour/RtfConv.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/Filters.h"
+
+const char* const HtmlRtfTemplate =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"
+    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;\\red0\\green128\\blue0;}"
+    "\\deflang1033\\pard\\plain\\f0\\fs20 %s}";
+
+const char* const ExprRtfTemplate =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"
+    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
+    "\\red0\\green0\\blue225;}\\deflang1033\\pard\\plain\\f0\\fs26 %s}";
+
+std::string FillTemplate(const char* Template, const std::string& Body)
+{
+    const char* Slot = std::strstr(Template, "%s");
+    std::string Document;
+    Document.reserve(std::strlen(Template) + Body.size());
+    Document.append(Template, Slot);
+    Document += Body;
+    Document.append(Slot + 2);
+    return Document;
+}
+
+// A load starts at stream position 0. An empty file stays at 0 after its
+// conversion, so its later calls are told apart by the load still running.
+bool TSyntaxConversion::StartsLoad(TStream& Stream) const
+{
+    return Stream.Position() == 0 && (!FHandingOut || Stream.Size() > 0);
+}
+
+int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Count)
+{
+    if (StartsLoad(Stream)) {
+        FReadPos = 1;
+        FHandingOut = false;
+        const int64_t Size = Stream.Size();
+        FData.assign(static_cast<size_t>(Size) + 1, 0);
+        int64_t Got = 0;
+        for (int64_t N; Got < Size && (N = Stream.Read(FData.data() + Got, Size - Got)) > 0;)
+            Got += N;
+        const std::string Text(FData.data(), strnlen(FData.data(), static_cast<size_t>(Got)));
+        FDocument = RenderDocument(Text);
+        FHandingOut = true;
+    }
+    return ReadChunk(Buffer, Count);
+}
+
+int TSyntaxConversion::ReadChunk(char* Buffer, int Count)
+{
+    const int64_t Remaining = static_cast<int64_t>(FDocument.size()) - FReadPos + 1;
+    const int N = static_cast<int>(std::clamp<int64_t>(Remaining, 0, std::max(Count, 0)));
+    std::memcpy(Buffer, FDocument.data() + FReadPos - 1, static_cast<size_t>(N));
+    FReadPos += N;
+    if (N == 0)
+        FHandingOut = false;
+    return N;
+}
+
+std::string THtmlTagToRtf::RenderDocument(const std::string& Text) const
+{
+    return FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(Text).GetRtf());
+}
+
+std::string TCSSToRtf::RenderDocument(const std::string& Text) const
+{
+    return FillTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(Text).GetRtf());
+}
+
+std::string TExprToRtf::RenderDocument(const std::string& Text) const
+{
+    return FillTemplate(ExprRtfTemplate, TExprSyntaxFilter(Text).GetRtf());
+}
+
+void RegisterConversionFormats()
+{
+    const auto Html = [] { return std::make_unique<THtmlTagToRtf>(); };
+    RegisterConversionFormat("tpl", Html);
+    RegisterConversionFormat("htm", Html);
+    RegisterConversionFormat("html", Html);
+    RegisterConversionFormat("css", [] { return std::make_unique<TCSSToRtf>(); });
+    RegisterConversionFormat("ff1", [] { return std::make_unique<TExprToRtf>(); });
+}

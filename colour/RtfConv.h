@@ -1,0 +1,52 @@
+// The conversion formats that colour HTML, CSS and formula files as they load,
+// and the RTF document templates their bodies go into.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Conversion.h"
+
+extern const char* const HtmlRtfTemplate;
+extern const char* const ExprRtfTemplate;
+
+// The template with Body in place of its one "%s".
+std::string FillTemplate(const char* Template, const std::string& Body);
+
+// Reads the whole file on the first call of a load, colours it, and hands the
+// finished document out piece by piece until a call returns 0.
+class TSyntaxConversion : public TConversion {
+public:
+    int ConvertReadStream(TStream& Stream, char* Buffer, int Count) override;
+    int ReadChunk(char* Buffer, int Count);
+
+protected:
+    virtual std::string RenderDocument(const std::string& Text) const = 0;
+
+    std::vector<char> FData;
+    std::string FDocument;
+    int64_t FReadPos = 1;
+
+private:
+    bool StartsLoad(TStream& Stream) const;
+    bool FHandingOut = false;
+};
+
+class THtmlTagToRtf : public TSyntaxConversion {
+protected:
+    std::string RenderDocument(const std::string& Text) const override;
+};
+
+class TCSSToRtf : public TSyntaxConversion {
+protected:
+    std::string RenderDocument(const std::string& Text) const override;
+};
+
+class TExprToRtf : public TSyntaxConversion {
+protected:
+    std::string RenderDocument(const std::string& Text) const override;
+};
+
+// Registers "tpl", "htm", "html", "css" and "ff1", in that order.
+void RegisterConversionFormats();

@@ -1,0 +1,818 @@
+#include "parse/Newparse.h"
+
+#include <array>
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+// Character classes, one table lookup per byte.
+enum : uint8_t {
+    ccWordStart = 1 << 0,   // may start a word
+    ccWordChar = 1 << 1,    // continues a word
+    ccWordLinked = 1 << 2,  // may follow an apostrophe or hyphen inside a word
+    ccNumberChar = 1 << 3,  // continues a number of the text tokenizer
+    ccEntityChar = 1 << 4,  // continues an entity
+    ccIdentChar = 1 << 5,   // continues a formula identifier
+    ccDigit = 1 << 6,
+};
+
+constexpr bool IsLetter(int C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
+constexpr bool IsDigit(int C) { return C >= '0' && C <= '9'; }
+
+constexpr std::array<uint8_t, 256> MakeClasses()
+{
+    std::array<uint8_t, 256> Table{};
+    for (int C = 0; C < 256; ++C) {
+        const bool Letter = IsLetter(C), Digit = IsDigit(C);
+        const bool WordPunct = C == '!' || C == '(' || C == ')' || C == '*' || C == '_';
+        uint8_t Bits = 0;
+        if (Letter || WordPunct || C == ',')
+            Bits |= ccWordStart;
+        if (Letter || Digit || WordPunct || C == ' ')
+            Bits |= ccWordChar;
+        if (Letter || Digit || C == '_')
+            Bits |= ccWordLinked;
+        if (Digit || C == '+' || C == '-' || C == '.' || C == 'E' || C == 'e')
+            Bits |= ccNumberChar;
+        if (Letter || Digit || C == '#' || C == ';')
+            Bits |= ccEntityChar;
+        if (Letter || C == '2')
+            Bits |= ccIdentChar;
+        if (Digit)
+            Bits |= ccDigit;
+        Table[C] = Bits;
+    }
+    return Table;
+}
+
+constexpr std::array<uint8_t, 256> Classes = MakeClasses();
+
+inline unsigned char At(const char* P) { return static_cast<unsigned char>(*P); }
+inline bool Is(const char* P, uint8_t Class) { return (Classes[At(P)] & Class) != 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TCustomParser
+
+TCustomParser::TCustomParser(TStream& Stream)
+    : FSourceStream(&Stream),
+      FBuffer(std::make_unique<char[]>(ParserBufferSize)),
+      FCapacity(ParserBufferSize)
+{
+    FBufferStart = FBuffer.get();
+    FBufferEnd = FBufferStart + ParserBufferSize;
+    FDataEnd = FSourcePtr = FScanEnd = FTokenStart = FCopyEnd = FBufferStart;
+}
+
+TCustomParser::TCustomParser(const std::string& Text) : TCustomParser(*new TStringStream(Text))
+{
+    FOwnedStream.reset(FSourceStream);
+}
+
+TCustomParser::~TCustomParser() = default;
+
+uint8_t TCustomParser::ReadToken()
+{
+    FTokenKind = At(FSourcePtr);
+    if (FTokenKind != tkEnd)
+        ++FSourcePtr;
+    return FTokenKind;
+}
+
+std::string TCustomParser::TokenText()
+{
+    return TextUpTo(FSourcePtr);
+}
+
+int32_t TCustomParser::TokenOffset() const
+{
+    return FBufferOffset + static_cast<int32_t>(FTokenStart - FBufferStart);
+}
+
+int32_t TCustomParser::TokenEndOffset() const
+{
+    return FBufferOffset + static_cast<int32_t>(FSourcePtr - FBufferStart);
+}
+
+void TCustomParser::ParseError(const std::string& Message) const
+{
+    throw EParserError(Message + " on line " + std::to_string(FLineNumber));
+}
+
+void TCustomParser::RefillBuffer()
+{
+    Refill(FSourcePtr, false);
+}
+
+void TCustomParser::RefillInToken()
+{
+    Refill(FTokenStart, true);
+}
+
+// Refills the scan area from the stream so that it again ends behind a line
+// feed. Between tokens a line that does not fit in ParserBufferSize bytes is
+// "Line too long"; inside a token the window grows until the token and the
+// rest of its line fit, so that a long comment or rule block reads whole.
+void TCustomParser::Refill(char* KeepFrom, bool InToken)
+{
+    if (FSourceEnded)
+        return;
+    *FScanEnd = FSavedChar;
+    if (FSourcePtr < FDataEnd && *FSourcePtr == 0) {
+        EndSourceAtReadPosition();
+        return;
+    }
+    if (!InToken)
+        FTokenStart = FCopyEnd = FSourcePtr;
+    MoveToFront(KeepFrom);
+    if (!InToken) {
+        if (FDataEnd - FBufferStart >= ParserBufferSize) {
+            // A partial line carried over from a grown window is already too long.
+            FScanEnd = FBufferStart;
+            Terminate();
+            FSourceEnded = true;
+            ParseError("Line too long");
+        }
+    }
+    FBufferEnd = FBufferStart + ParserBufferSize;
+    while (InToken && FBufferEnd <= FDataEnd)
+        GrowWindow();
+    for (;;) {
+        FillWindow();
+        if (FDataEnd < FBufferEnd) {
+            FScanEnd = FDataEnd;
+            break;
+        }
+        // The last byte of a full window cannot hold the zero, so a line feed
+        // there does not end the scan area: a line needs fewer than
+        // ParserBufferSize bytes, its line break included.
+        if (FindScanEnd(InToken ? FSourcePtr : FBufferStart))
+            break;
+        if (!InToken) {
+            FScanEnd = FBufferStart;
+            Terminate();
+            FSourceEnded = true;
+            ParseError("Line too long");
+        }
+        GrowWindow();
+    }
+    Terminate();
+}
+
+void TCustomParser::MoveToFront(char* KeepFrom)
+{
+    const ptrdiff_t Drop = KeepFrom - FBufferStart;
+    if (Drop == 0)
+        return;
+    FBufferOffset += static_cast<int32_t>(Drop);
+    std::memmove(FBufferStart, KeepFrom, static_cast<size_t>(FDataEnd - KeepFrom));
+    FDataEnd -= Drop;
+    FSourcePtr -= Drop;
+    FTokenStart -= Drop;
+    FCopyEnd -= Drop;
+}
+
+void TCustomParser::FillWindow()
+{
+    while (FDataEnd < FBufferEnd) {
+        int64_t Got;
+        try {
+            Got = FSourceStream->Read(FDataEnd, FBufferEnd - FDataEnd);
+        } catch (const Exception& E) {
+            // A source that cannot be read must fail the load, not end it
+            // early: a cut-short document saved back would lose the rest.
+            FScanEnd = FSourcePtr;
+            Terminate();
+            FSourceEnded = true;
+            ParseError(E.Message());
+        }
+        if (Got <= 0)
+            break;
+        FDataEnd += Got;
+    }
+}
+
+bool TCustomParser::FindScanEnd(const char* Lowest)
+{
+    const char* Last = FBufferEnd - 1;
+    if (Last <= Lowest)
+        return false;
+    const void* Found = memrchr(Lowest, '\n', static_cast<size_t>(Last - Lowest));
+    if (!Found)
+        return false;
+    FScanEnd = static_cast<char*>(const_cast<void*>(Found)) + 1;
+    return true;
+}
+
+void TCustomParser::GrowWindow()
+{
+    const size_t Window = static_cast<size_t>(FBufferEnd - FBufferStart) * 2;
+    if (Window > FCapacity) {
+        auto Bigger = std::make_unique<char[]>(Window);
+        std::memcpy(Bigger.get(), FBufferStart, static_cast<size_t>(FDataEnd - FBufferStart));
+        const auto Rebase = [&](char*& P) { P = Bigger.get() + (P - FBufferStart); };
+        Rebase(FDataEnd);
+        Rebase(FSourcePtr);
+        Rebase(FScanEnd);
+        Rebase(FTokenStart);
+        Rebase(FCopyEnd);
+        FBuffer = std::move(Bigger);
+        FBufferStart = FBuffer.get();
+        FCapacity = Window;
+    }
+    FBufferEnd = FBufferStart + Window;
+}
+
+// A zero byte in the data ends the source where it stands.
+void TCustomParser::EndSourceAtReadPosition()
+{
+    FDataEnd = FScanEnd = FSourcePtr;
+    FSourceEnded = true;
+    Terminate();
+}
+
+void TCustomParser::Terminate()
+{
+    assert(FBufferStart <= FSourcePtr && FSourcePtr <= FScanEnd && FScanEnd <= FDataEnd);
+    assert(FDataEnd <= FBufferEnd && FScanEnd < FBufferStart + FCapacity);
+    FSavedChar = *FScanEnd;
+    *FScanEnd = 0;
+}
+
+void TCustomParser::SkipWhiteSpace()
+{
+    for (;;) {
+        const unsigned char C = At(FSourcePtr);
+        if (C == 0) {
+            RefillBuffer();
+            if (*FSourcePtr == 0)
+                return;
+            continue;
+        }
+        if (C > ' ')
+            return;
+        if (C == '\n')
+            ++FLineNumber;
+        ++FSourcePtr;
+    }
+}
+
+void TCustomParser::CopyRunUntil(const char* Stops)
+{
+    const size_t Run = std::strcspn(FSourcePtr, Stops);
+    if (FCopyEnd != FSourcePtr)
+        std::memmove(FCopyEnd, FSourcePtr, Run);
+    FCopyEnd += Run;
+    FSourcePtr += Run;
+}
+
+void TCustomParser::CopyByte()
+{
+    *FCopyEnd++ = *FSourcePtr++;
+}
+
+bool TCustomParser::ContinueToken()
+{
+    RefillInToken();
+    return *FSourcePtr != 0;
+}
+
+// ---------------------------------------------------------------------------
+// TTextParser
+
+std::unique_ptr<TTextParser> TTextParser::Create(TStream& Stream)
+{
+    return Started(new TTextParser(Stream));
+}
+
+std::unique_ptr<TTextParser> TTextParser::CreateFromText(const std::string& Text)
+{
+    return Started(new TTextParser(Text));
+}
+
+uint8_t TTextParser::ReadToken()
+{
+    SkipWhiteSpace();
+    FTokenStart = FSourcePtr;
+    return ReadTextToken();
+}
+
+uint8_t TTextParser::ReadTextToken()
+{
+    if (Is(FSourcePtr, ccWordStart))
+        return ReadWord();
+    if (*FSourcePtr == '-' || Is(FSourcePtr, ccDigit))
+        return ReadNumber();
+    return TCustomParser::ReadToken();
+}
+
+// A word may hold spaces, and an apostrophe or hyphen directly followed by a
+// letter, digit or "_".
+uint8_t TTextParser::ReadWord()
+{
+    ++FSourcePtr;
+    for (;;) {
+        if (Is(FSourcePtr, ccWordChar))
+            ++FSourcePtr;
+        else if ((*FSourcePtr == '\'' || *FSourcePtr == '-') && Is(FSourcePtr + 1, ccWordLinked))
+            ++FSourcePtr;
+        else
+            break;
+    }
+    return FTokenKind = tkWord;
+}
+
+uint8_t TTextParser::ReadNumber()
+{
+    ++FSourcePtr;
+    while (Is(FSourcePtr, ccNumberChar))
+        ++FSourcePtr;
+    return FTokenKind = tkNumber;
+}
+
+// ---------------------------------------------------------------------------
+// THtmlParser
+
+std::unique_ptr<THtmlParser> THtmlParser::Create(TStream& Stream)
+{
+    return Started(new THtmlParser(Stream));
+}
+
+std::unique_ptr<THtmlParser> THtmlParser::CreateFromText(const std::string& Text)
+{
+    return Started(new THtmlParser(Text));
+}
+
+uint8_t THtmlParser::ReadToken()
+{
+    SkipWhiteSpace();
+    FTokenStart = FSourcePtr;
+    switch (*FSourcePtr) {
+    case '&':
+        return ReadEntity();
+    case '<':
+        return ReadMarkup();
+    default:
+        return ReadTextToken();
+    }
+}
+
+// "&" and the letters, digits and "#" after it; a ";" closes an entity.
+// An entity never spans lines, so the scan never refills.
+uint8_t THtmlParser::ReadEntity()
+{
+    FTokenKind = '&';
+    ++FSourcePtr;
+    while (Is(FSourcePtr, ccEntityChar)) {
+        if (*FSourcePtr++ == ';')
+            return FTokenKind = tkEntity;
+    }
+    return FTokenKind;
+}
+
+uint8_t THtmlParser::ReadMarkup()
+{
+    FCopyEnd = FTokenStart;
+    ++FSourcePtr;
+    switch (*FSourcePtr) {
+    case '#':
+        ++FSourcePtr;
+        CompactToClose();
+        return FTokenKind = tkSpecialTag;
+    case '/':
+        ++FSourcePtr;
+        CompactToClose();
+        return FTokenKind = tkEndTag;
+    case '!':
+        // "<!" or "<!-" open a declaration that is no comment: kind 33.
+        FTokenKind = '!';
+        ++FSourcePtr;
+        if (*FSourcePtr != '-')
+            return FTokenKind;
+        ++FSourcePtr;
+        if (*FSourcePtr != '-')
+            return FTokenKind;
+        ++FSourcePtr;
+        CompactToClose();
+        return FTokenKind = tkComment;
+    default:
+        CompactToClose();
+        return FTokenKind = tkTag;
+    }
+}
+
+// Moves the token's content down over its opening delimiter, up to the first
+// ">", which ends the token and is left out.
+void THtmlParser::CompactToClose()
+{
+    for (;;) {
+        CopyRunUntil(">");
+        if (*FSourcePtr == '>') {
+            ++FSourcePtr;
+            return;
+        }
+        if (!ContinueToken())
+            return;
+    }
+}
+
+std::string THtmlParser::TokenText()
+{
+    switch (FTokenKind) {
+    case tkComment:
+    case tkTag:
+    case tkEndTag:
+    case tkSpecialTag:
+        return TextUpTo(FCopyEnd);
+    default:
+        return TextUpTo(FSourcePtr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TEnhHtmlParser
+
+std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::Create(TStream& Stream)
+{
+    return Started(new TEnhHtmlParser(Stream));
+}
+
+std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::CreateFromText(const std::string& Text)
+{
+    return Started(new TEnhHtmlParser(Text));
+}
+
+std::string TEnhHtmlParser::TokenText()
+{
+    std::string Text = THtmlParser::TokenText();
+    if (FTokenKind == tkTag || FTokenKind == tkEndTag)
+        SplitAttributes(Text);
+    return Text;
+}
+
+namespace {
+
+// One attribute off the front of Rest: NAME=value, NAME=Y for a bare one.
+// Only double quotes group; a "=" inside them is dropped.
+std::string NextAttribute(std::string& Rest)
+{
+    Rest.erase(0, Rest.find_first_not_of(' '));
+    if (Rest.empty())
+        return {};
+    std::string Name, Value;
+    char Delimiter = ' ';
+    size_t I = 0;
+    for (; I < Rest.size() && Rest[I] != Delimiter; ++I) {
+        const char C = Rest[I];
+        if (C == '"') {
+            Delimiter = '"';
+        } else if (C == '=') {
+            if (Name.empty()) {
+                Name = Value;
+                Value.clear();
+            }
+        } else {
+            Value += C;
+        }
+    }
+    Rest.erase(0, I < Rest.size() ? I + 1 : I);
+    if (Name.empty()) {
+        Name = Value;
+        Value = "Y";
+    }
+    for (char& C : Name)
+        if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 'a' + 'A');
+    return Name + "=" + Value;
+}
+
+} // namespace
+
+void TEnhHtmlParser::SplitAttributes(std::string Rest)
+{
+    FAttributes.clear();
+    SplitFirstField(Rest, " ");
+    for (std::string Item; !(Item = NextAttribute(Rest)).empty();)
+        FAttributes.push_back(Item);
+}
+
+// ---------------------------------------------------------------------------
+// TCSSParser
+
+std::unique_ptr<TCSSParser> TCSSParser::Create(TStream& Stream)
+{
+    return Started(new TCSSParser(Stream));
+}
+
+std::unique_ptr<TCSSParser> TCSSParser::CreateFromText(const std::string& Text)
+{
+    return Started(new TCSSParser(Text));
+}
+
+uint8_t TCSSParser::ReadToken()
+{
+    SkipWhiteSpace();
+    FTokenStart = FSourcePtr;
+    switch (*FSourcePtr) {
+    case '/':
+        return ReadComment();
+    case '{':
+        return ReadGroup();
+    default:
+        return ReadTextToken();
+    }
+}
+
+uint8_t TCSSParser::ReadComment()
+{
+    FCopyEnd = FTokenStart;
+    ++FSourcePtr;
+    if (*FSourcePtr != '*')
+        return FTokenKind = '/';
+    ++FSourcePtr;
+    FTokenKind = tkComment;
+    for (;;) {
+        CopyRunUntil("*");
+        if (*FSourcePtr == '*') {
+            if (FSourcePtr[1] == '/') {
+                FSourcePtr += 2;
+                return FTokenKind;
+            }
+            CopyByte();
+        } else if (!ContinueToken()) {
+            return FTokenKind;
+        }
+    }
+}
+
+// A declaration block up to the first "}": blocks do not nest.
+uint8_t TCSSParser::ReadGroup()
+{
+    FCopyEnd = FTokenStart;
+    ++FSourcePtr;
+    FTokenKind = tkGroup;
+    for (;;) {
+        CopyRunUntil("}");
+        if (*FSourcePtr == '}') {
+            ++FSourcePtr;
+            return FTokenKind;
+        }
+        if (!ContinueToken())
+            return FTokenKind;
+    }
+}
+
+std::string TCSSParser::TokenText()
+{
+    if (FTokenKind != tkComment && FTokenKind != tkGroup)
+        return TextUpTo(FSourcePtr);
+    std::string Text = TextUpTo(FCopyEnd);
+    if (FTokenKind == tkGroup)
+        SplitDeclarations(Text);
+    return Text;
+}
+
+namespace {
+
+// One declaration off the front of S: name=value with all blanks dropped;
+// the first ":" splits, later ones vanish.
+std::string NextDeclaration(std::string& S)
+{
+    S.erase(0, S.find_first_not_of(' '));
+    if (S.empty())
+        return {};
+    std::string Name, Value;
+    size_t I = 0;
+    for (; I < S.size() && S[I] != ';'; ++I) {
+        const char C = S[I];
+        if (C == '\t' || C == '\n' || C == '\r' || C == ' ')
+            continue;
+        if (C == ':') {
+            if (Name.empty()) {
+                Name = Value;
+                Value.clear();
+            }
+            continue;
+        }
+        Value += C;
+    }
+    S.erase(0, I < S.size() ? I + 1 : I);
+    return Name + "=" + Value;
+}
+
+} // namespace
+
+void TCSSParser::SplitDeclarations(std::string S)
+{
+    FDeclarations.clear();
+    for (std::string Entry; !(Entry = NextDeclaration(S)).empty();)
+        FDeclarations.push_back(Entry);
+}
+
+// ---------------------------------------------------------------------------
+// TExpParser
+
+std::unique_ptr<TExpParser> TExpParser::Create(TStream& Stream)
+{
+    return Started(new TExpParser(Stream));
+}
+
+std::unique_ptr<TExpParser> TExpParser::CreateFromText(const std::string& Text)
+{
+    return Started(new TExpParser(Text));
+}
+
+uint8_t TExpParser::ReadToken()
+{
+    SkipWhiteSpace();
+    FTokenStart = FSourcePtr;
+    const char C = *FSourcePtr;
+    switch (C) {
+    case '"':
+        return ReadQuoted();
+    case '(':
+    case '[':
+        return ReadGroup();
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case 'R':
+    case '^':
+        ++FSourcePtr;
+        return FTokenKind = tkOperator;
+    case ';':
+        return ReadComment();
+    default:
+        if (C == '.' || IsDigit(C))
+            return ReadNumber();
+        if (IsLetter(C))
+            return ReadIdent();
+        return TCustomParser::ReadToken();
+    }
+}
+
+// No escapes: the next double quote ends the string.
+uint8_t TExpParser::ReadQuoted()
+{
+    FCopyEnd = FTokenStart;
+    ++FSourcePtr;
+    FTokenKind = tkQuoted;
+    for (;;) {
+        CopyRunUntil("\"");
+        if (*FSourcePtr == '"') {
+            ++FSourcePtr;
+            return FTokenKind;
+        }
+        if (!ContinueToken())
+            return FTokenKind;
+    }
+}
+
+// Brackets count without regard to shape: "(" may be closed by "]".
+uint8_t TExpParser::ReadGroup()
+{
+    FCopyEnd = FTokenStart;
+    ++FSourcePtr;
+    FTokenKind = tkGroup;
+    for (int Depth = 1;;) {
+        CopyRunUntil("()[]");
+        const char C = *FSourcePtr;
+        if (C == 0) {
+            if (!ContinueToken())
+                return FTokenKind;
+            continue;
+        }
+        Depth += (C == '(' || C == '[') ? 1 : -1;
+        if (Depth == 0) {
+            ++FSourcePtr;
+            return FTokenKind;
+        }
+        CopyByte();
+    }
+}
+
+// A sign belongs to a number only right behind its "E" or "e".
+uint8_t TExpParser::ReadNumber()
+{
+    for (;;) {
+        const char C = *FSourcePtr;
+        if (C == '.' || IsDigit(C)) {
+            ++FSourcePtr;
+        } else if (C == 'E' || C == 'e') {
+            ++FSourcePtr;
+            const char Next = *FSourcePtr;
+            if (Next == '+' || Next == '-')
+                ++FSourcePtr;
+            else if (Next != '.' && !IsDigit(Next))
+                break;
+        } else {
+            break;
+        }
+    }
+    return FTokenKind = tkNumber;
+}
+
+// From the ";" to the end of its line, whether that ends in CR LF or LF alone.
+uint8_t TExpParser::ReadComment()
+{
+    FCopyEnd = FTokenStart;
+    FTokenKind = tkComment;
+    for (;;) {
+        CopyRunUntil("\r\n");
+        if (*FSourcePtr != 0 || !ContinueToken())
+            return FTokenKind;
+    }
+}
+
+uint8_t TExpParser::ReadIdent()
+{
+    ++FSourcePtr;
+    while (Is(FSourcePtr, ccIdentChar))
+        ++FSourcePtr;
+    return FTokenKind = tkIdent;
+}
+
+std::string TExpParser::TokenText()
+{
+    switch (FTokenKind) {
+    case tkQuoted:
+    case tkGroup:
+    case tkComment:
+        return TextUpTo(FCopyEnd);
+    default:
+        return TextUpTo(FSourcePtr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+std::string SplitFirstField(std::string& Text, const std::string& Separator)
+{
+    if (Text.empty())
+        return {};
+    if (Text.compare(0, Separator.size(), Separator) == 0)
+        Text.erase(0, Separator.size());
+    const size_t P = Text.find(Separator);
+    std::string Field;
+    if (P == std::string::npos) {
+        Field.swap(Text);
+    } else {
+        Field = Text.substr(0, P);
+        Text.erase(0, P);
+    }
+    return Field;
+}
+
+TDelimiters DelimitersOf(uint8_t Kind)
+{
+    switch (Kind) {
+    case tkComment:
+        return {"<!--", ">"};
+    case tkTag:
+        return {"<", ">"};
+    case tkEndTag:
+        return {"</", ">"};
+    case tkGroup:
+        return {"(", ")"};
+    case tkQuoted:
+        return {"\"", "\""};
+    case tkSpecialTag:
+        return {"<#", ">"};
+    default:
+        return {};
+    }
+}
+
+void AppendEscaped(std::string& Out, std::string_view Text)
+{
+    for (size_t From = 0;;) {
+        const size_t Special = Text.find_first_of("\\{}", From);
+        Out.append(Text.substr(From, Special - From));
+        if (Special == std::string_view::npos)
+            return;
+        Out += '\\';
+        Out += Text[Special];
+        From = Special + 1;
+    }
+}
+
+std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind)
+{
+    const TDelimiters D = DelimitersOf(Kind);
+    std::string Result(D.Open);
+    AppendEscaped(Result, Text);
+    Result += D.Close;
+    return Result;
+}
+
+std::string Delimit(const std::string& Text, uint8_t Kind)
+{
+    if (Kind != tkGroup && Kind != tkQuoted)
+        return Text;
+    const TDelimiters D = DelimitersOf(Kind);
+    return std::string(D.Open) + Text + std::string(D.Close);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, the Debian packages that the build and the tests
+# need and that this machine lacks. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+markwright_packages_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  echo "${missing[@]:-}"
+}
+
+markwright_install() {
+  local missing
+  missing=$(markwright_packages_missing "$@")
+  [ -z "$missing" ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: $missing"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+# What building the program needs.
+MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev)
+# What the tests add: GoogleTest, Google Benchmark, clang's fuzzer and
+# sanitizer runtimes, and a display server for the window tests.
+MARKWRIGHT_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth poppler-utils)
