@@ -15,6 +15,8 @@ const char* const ExprRtfTemplate =
     "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
     "\\red0\\green0\\blue225;}\\deflang1033\\pard\\plain\\f0\\fs26 %s}";
 
+TClipboardFormat RtfClipboardFormat = 0;
+
 std::string FillTemplate(const char* Template, const std::string& Body)
 {
     const char* Slot = std::strstr(Template, "%s");
@@ -84,4 +86,5 @@ void RegisterConversionFormats()
     RegisterConversionFormat("html", Html);
     RegisterConversionFormat("css", [] { return std::make_unique<TCSSToRtf>(); });
     RegisterConversionFormat("ff1", [] { return std::make_unique<TExprToRtf>(); });
+    RtfClipboardFormat = RegisterClipboardFormat("Rich Text Format");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClipboardFormats.h"
 #include "platform/Conversion.h"
 
 extern const char* const HtmlRtfTemplate;
@@ -48,5 +49,9 @@ protected:
     std::string RenderDocument(const std::string& Text) const override;
 };
 
-// Registers "tpl", "htm", "html", "css" and "ff1", in that order.
+// The clipboard format "Rich Text Format", set by RegisterConversionFormats.
+extern TClipboardFormat RtfClipboardFormat;
+
+// The start-up of the colouring: registers "tpl", "htm", "html", "css" and
+// "ff1", in that order, then the clipboard format "Rich Text Format".
 void RegisterConversionFormats();
