@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/Filters.h"
+#include "platform/Codepage.h"
 
 const char* const HtmlRtfTemplate =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"
@@ -28,11 +29,66 @@ std::string FillTemplate(const char* Template, const std::string& Body)
     return Document;
 }
 
+namespace {
+
+// The byte that stands in the filter's input for a character code page 1252
+// cannot hold: undefined in 1252, a token character to the tokenizers, and
+// copied raw to the body like every byte from 128 up.
+constexpr unsigned char StandIn = 0x81;
+
+std::string StandInBytes(std::u16string_view Text, std::u16string& Replaced)
+{
+    std::string Bytes;
+    Bytes.reserve(Text.size());
+    for (const char16_t C : Text) {
+        unsigned char Byte;
+        if (!UnicodeToCp1252(C, Byte) || Byte == StandIn) {
+            Byte = StandIn;
+            Replaced += C;
+        }
+        Bytes += static_cast<char>(Byte);
+    }
+    return Bytes;
+}
+
+// The k-th stand-in byte of the document is the k-th replaced character: the
+// filter writes every source byte from 128 up once, raw, in source order.
+std::string PutBack(const std::string& Document, std::u16string_view Replaced)
+{
+    std::string Result;
+    Result.reserve(Document.size() + Replaced.size() * 8);
+    size_t Next = 0;
+    for (const char C : Document) {
+        if (static_cast<unsigned char>(C) != StandIn) {
+            Result += C;
+            continue;
+        }
+        const char16_t Original = Replaced[Next++];
+        if (Original == StandIn)
+            Result += "\\'81";
+        else
+            Result += "\\u" + std::to_string(static_cast<int16_t>(Original)) + "?";
+    }
+    return Result;
+}
+
+} // namespace
+
+std::string HtmlRtfDocument(std::u16string_view Text)
+{
+    std::u16string Replaced;
+    const std::string Bytes = StandInBytes(Text, Replaced);
+    const std::string Document = FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(Bytes).GetRtf());
+    return Replaced.empty() ? Document : PutBack(Document, Replaced);
+}
+
 // A load starts at stream position 0. An empty file stays at 0 after its
-// conversion, so its later calls are told apart by the load still running.
+// conversion, so its later calls are told apart by the load still running:
+// only a running load of an empty file (FData holds just the added zero)
+// can be met again at position 0.
 bool TSyntaxConversion::StartsLoad(TStream& Stream) const
 {
-    return Stream.Position() == 0 && (!FHandingOut || Stream.Size() > 0);
+    return Stream.Position() == 0 && (!FHandingOut || Stream.Size() > 0 || FData.size() > 1);
 }
 
 int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Count)

@@ -15,6 +15,11 @@ extern const char* const ExprRtfTemplate;
 // The template with Body in place of its one "%s".
 std::string FillTemplate(const char* Template, const std::string& Body);
 
+// The coloured rendering of pasted text: the HTML filter's body in
+// HtmlRtfTemplate. A character that code page 1252 cannot hold is written as
+// "\uN?" in its place, so that nothing pasted is lost on the way.
+std::string HtmlRtfDocument(std::u16string_view Text);
+
 // Reads the whole file on the first call of a load, colours it, and hands the
 // finished document out piece by piece until a call returns 0.
 class TSyntaxConversion : public TConversion {

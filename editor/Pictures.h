@@ -1,0 +1,10 @@
+// The pictures of the actions, by their index in the toolbar's image list:
+// the desktop's theme icon where the picture is a standard one, else a
+// picture drawn here, so that every button shows one on any machine.
+#pragma once
+
+#include <QIcon>
+
+QIcon ActionPicture(int Index);
+// Picture 23: the desktop's icon for HTML files; null when it has none.
+QIcon HtmlFilePicture();

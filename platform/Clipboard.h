@@ -1,0 +1,24 @@
+// The one place that knows which formats the editor puts on the clipboard:
+// the RTF document under "Rich Text Format" (MIME type "text/rtf") and the
+// plain text beside it.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QMimeData;
+
+QString RtfMimeType();
+
+// New clipboard data holding exactly the RTF bytes (no trailing zero) and
+// the plain text.
+QMimeData* NewRtfAndTextData(const std::string& Rtf, const QString& Text);
+
+// Replaces the clipboard's content by the RTF and the plain text.
+void SetClipboardRtfAndText(const std::string& Rtf, const QString& Text);
+void SetClipboardText(const QString& Text);
+// The clipboard's plain text ("" when it holds none).
+QString ClipboardText();
+
+// The RTF bytes in Data, if it holds "Rich Text Format".
+bool RtfOf(const QMimeData* Data, std::string& Rtf);

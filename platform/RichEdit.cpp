@@ -1,0 +1,446 @@
+#include "platform/RichEdit.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
+#include "platform/Classes.h"
+#include "platform/Clipboard.h"
+#include "platform/Codepage.h"
+#include "platform/Conversion.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+constexpr char16_t ShownCarriageReturn = 0x240D;
+
+const char* LineBreakOf(const std::string& Bytes)
+{
+    if (Bytes.find("\r\n") != std::string::npos)
+        return "\r\n";
+    return Bytes.find('\n') != std::string::npos ? "\n" : "\r\n";
+}
+
+std::string LocalPath(const QString& FileName)
+{
+    return QFile::encodeName(FileName).toStdString();
+}
+
+// Pulls the document out of the conversion until it returns 0.
+std::string ConvertedDocument(TConversion& Conversion, TStream& Stream)
+{
+    std::string Document;
+    static char Buffer[1 << 16];
+    for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
+        Document.append(Buffer, static_cast<size_t>(N));
+    return Document;
+}
+
+QString UnsavableCharacterMessage(const QString& Text, size_t Index)
+{
+    const auto At = static_cast<qsizetype>(Index);
+    const qsizetype LineStart = Text.lastIndexOf(u'\n', At - 1) + 1;
+    const auto Line = Text.left(At).count(u'\n') + 1;
+    const QChar C = Text.at(At);
+    const QString Code = QString::number(C.unicode(), 16).toUpper().rightJustified(4, u'0');
+    return QString("Cannot save: the character \"%1\" (U+%2) on line %3, column %4 has no code in code page 1252.")
+        .arg(C)
+        .arg(Code)
+        .arg(Line)
+        .arg(At - LineStart + 1);
+}
+
+} // namespace
+
+QString ControlTextOf(std::u16string_view Text)
+{
+    QString Result;
+    Result.reserve(static_cast<qsizetype>(Text.size()));
+    for (size_t I = 0; I < Text.size(); ++I) {
+        const char16_t C = Text[I];
+        if (C != u'\r')
+            Result += QChar(C);
+        else if (I + 1 < Text.size() && Text[I + 1] == u'\n')
+            continue;  // the line feed makes the break
+        else
+            Result += QChar(ShownCarriageReturn);
+    }
+    return Result;
+}
+
+std::u16string FileTextOf(const QString& Text)
+{
+    std::u16string Result = Text.toStdU16String();
+    for (char16_t& C : Result)
+        if (C == ShownCarriageReturn)
+            C = u'\r';
+    return Result;
+}
+
+TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+}
+
+void TRichEdit::LoadFromFile(const QString& FileName)
+{
+    std::string Bytes;
+    {
+        TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
+        Bytes = File.ReadAll();
+    }
+    TStringStream Stream(Bytes);
+    const auto Conversion = CreateConversionFor(LocalPath(FileName));
+    std::string Document;
+    try {
+        Document = ConvertedDocument(*Conversion, Stream);
+    } catch (const Exception&) {
+        throw Exception("Failed to Load Stream");
+    }
+    const bool IsRtf = Document.rfind("{\\rtf", 0) == 0;
+    const std::vector<TRtfRun> Loaded = IsRtf ? ReadRtf(Document) : std::vector<TRtfRun>{};
+
+    QTextDocument* Doc = document();
+    Doc->setUndoRedoEnabled(false);
+    Doc->clear();
+    if (IsRtf)
+        InsertRuns(Loaded);
+    else
+        insertPlainText(ControlTextOf(DecodeCp1252(Document)));
+    Doc->setUndoRedoEnabled(true);
+    FLineBreak = LineBreakOf(Bytes);
+    SetSelStart(0);
+    Doc->setModified(false);
+}
+
+std::string TRichEdit::DocumentBytes(int Start, int End) const
+{
+    if (!FPlainText)
+        return WriteRtf(Runs(Start, End));
+    const QString Shown = Text().mid(Start, End - Start);
+    std::string Encoded;
+    size_t BadIndex = 0;
+    if (!EncodeCp1252(FileTextOf(Shown), Encoded, BadIndex))
+        throw Exception(UnsavableCharacterMessage(Text(), Start + BadIndex).toStdString());
+    if (std::string_view(FLineBreak) == "\n")
+        return Encoded;
+    std::string Bytes;
+    Bytes.reserve(Encoded.size() + Encoded.size() / 32);
+    for (const char C : Encoded) {
+        if (C == '\n')
+            Bytes += FLineBreak;
+        else
+            Bytes += C;
+    }
+    return Bytes;
+}
+
+void TRichEdit::SaveToFile(const QString& FileName)
+{
+    const std::string Bytes = DocumentBytes(0, TextLength());
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly) ||
+        File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) != static_cast<qint64>(Bytes.size()) ||
+        !File.commit())
+        throw Exception("Cannot create file " + LocalPath(FileName));
+}
+
+QString TRichEdit::Text() const
+{
+    QString Raw = document()->toRawText();
+    for (QChar& C : Raw)
+        if (C == QChar::ParagraphSeparator || C == QChar::LineSeparator)
+            C = u'\n';
+    return Raw;
+}
+
+int TRichEdit::TextLength() const
+{
+    return document()->characterCount() - 1;
+}
+
+int TRichEdit::SelStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void TRichEdit::SetSelStart(int Value)
+{
+    QTextCursor Cursor = textCursor();
+    Cursor.setPosition(std::clamp(Value, 0, TextLength()));
+    setTextCursor(Cursor);
+}
+
+int TRichEdit::SelLength() const
+{
+    const QTextCursor Cursor = textCursor();
+    return Cursor.selectionEnd() - Cursor.selectionStart();
+}
+
+void TRichEdit::SetSelLength(int Value)
+{
+    QTextCursor Cursor = textCursor();
+    const int Start = Cursor.selectionStart();
+    Cursor.setPosition(Start);
+    Cursor.setPosition(std::clamp(Start + Value, 0, TextLength()), QTextCursor::KeepAnchor);
+    setTextCursor(Cursor);
+    ensureCursorVisible();
+}
+
+QString TRichEdit::SelText() const
+{
+    const QTextCursor Cursor = textCursor();
+    return Text().mid(Cursor.selectionStart(), Cursor.selectionEnd() - Cursor.selectionStart());
+}
+
+void TRichEdit::SetSelText(const QString& Value)
+{
+    QTextCursor Cursor = textCursor();
+    Cursor.insertText(Value);
+    setTextCursor(Cursor);
+}
+
+bool TRichEdit::Modified() const
+{
+    return document()->isModified();
+}
+
+void TRichEdit::SetModified(bool Value)
+{
+    document()->setModified(Value);
+}
+
+int TRichEdit::FindText(const QString& SearchStr, int StartPos, int Length, unsigned Options) const
+{
+    if (SearchStr.isEmpty())
+        return -1;
+    QTextDocument::FindFlags Flags;
+    if (Options & stMatchCase)
+        Flags |= QTextDocument::FindCaseSensitively;
+    if (Options & stWholeWord)
+        Flags |= QTextDocument::FindWholeWords;
+    const int End = std::min(StartPos + std::max(Length, 0), TextLength());
+    const QTextCursor Found = document()->find(SearchStr, std::max(StartPos, 0), Flags);
+    if (Found.isNull() || Found.selectionEnd() > End)
+        return -1;
+    return Found.selectionStart();
+}
+
+void TRichEdit::CutToClipboard()
+{
+    cut();
+}
+
+void TRichEdit::CopyToClipboard()
+{
+    copy();
+}
+
+void TRichEdit::PasteFromClipboard()
+{
+    FPastingClipboard = true;
+    paste();
+    FPastingClipboard = false;
+}
+
+void TRichEdit::ClearSelection()
+{
+    textCursor().removeSelectedText();
+}
+
+bool TRichEdit::CanUndo() const
+{
+    return document()->isUndoAvailable();
+}
+
+void TRichEdit::Print(const QString& Title)
+{
+    QPrinter Printer;
+    QPrintDialog Dialog(&Printer, this);
+    if (Dialog.exec() == QDialog::Accepted)
+        PrintTo(Printer, Title);
+}
+
+void TRichEdit::PrintTo(QPrinter& Printer, const QString& Title)
+{
+    Printer.setDocName(Title);
+    print(&Printer);
+}
+
+int TRichEdit::HeightOfSize(int Size) const
+{
+    return static_cast<int>(std::lround(Size * logicalDpiY() / 72.0));
+}
+
+int TRichEdit::SizeOfHeight(int Height) const
+{
+    return static_cast<int>(std::lround(Height * 72.0 / logicalDpiY()));
+}
+
+namespace {
+
+unsigned StyleOf(const QTextCharFormat& Format)
+{
+    return (Format.fontWeight() >= QFont::Bold ? fsBold : 0) | (Format.fontItalic() ? fsItalic : 0) |
+           (Format.fontUnderline() ? fsUnderline : 0) | (Format.fontStrikeOut() ? fsStrikeOut : 0);
+}
+
+} // namespace
+
+TTextAttributes TRichEdit::DefAttributes() const
+{
+    const QFont Font = font();
+    const int Size = Font.pointSize() > 0 ? Font.pointSize() : SizeOfHeight(Font.pixelSize());
+    return {Font.family(), QColor(), StyleOf(QTextCharFormat()), Size};
+}
+
+void TRichEdit::SetDefAttributes(const TTextAttributes& Value)
+{
+    QFont Font = font();
+    Font.setFamily(Value.Name);
+    Font.setPointSize(Value.Size);
+    setFont(Font);
+}
+
+TTextAttributes TRichEdit::SelAttributes() const
+{
+    const QTextCharFormat Format = textCursor().charFormat();
+    const int Size = Format.fontPointSize() > 0 ? static_cast<int>(std::lround(Format.fontPointSize()))
+                                                : DefAttributes().Size;
+    const QColor Color = Format.foreground().style() == Qt::NoBrush ? QColor() : Format.foreground().color();
+    return {font().family(), Color, StyleOf(Format), Size};
+}
+
+void TRichEdit::SetSelAttributes(const TTextAttributes& Value)
+{
+    QTextCharFormat Format;
+    Format.setFontWeight(Value.Style & fsBold ? QFont::Bold : QFont::Normal);
+    Format.setFontItalic(Value.Style & fsItalic);
+    Format.setFontUnderline(Value.Style & fsUnderline);
+    Format.setFontStrikeOut(Value.Style & fsStrikeOut);
+    if (Value.Color.isValid())
+        Format.setForeground(Value.Color);
+    else
+        Format.clearForeground();
+    Format.setFontPointSize(Value.Size);
+    textCursor().setCharFormat(Format);
+}
+
+void TRichEdit::HideSelection(bool Hide)
+{
+    viewport()->setUpdatesEnabled(!Hide);
+}
+
+QTextCharFormat TRichEdit::CharFormatOf(const TRtfFormat& Format) const
+{
+    QTextCharFormat Char;
+    Char.setFontWeight(Format.Bold ? QFont::Bold : QFont::Normal);
+    Char.setFontItalic(Format.Italic);
+    Char.setFontUnderline(Format.Underline);
+    if (Format.Color != TRtfColor{})
+        Char.setForeground(QColor(Format.Color.Red, Format.Color.Green, Format.Color.Blue));
+    Char.setFontPointSize(Format.HalfPoints / 2.0);
+    return Char;
+}
+
+TRtfFormat TRichEdit::RtfFormatOf(const QTextCharFormat& Char) const
+{
+    TRtfFormat Format;
+    Format.Bold = Char.fontWeight() >= QFont::Bold;
+    Format.Italic = Char.fontItalic();
+    Format.Underline = Char.fontUnderline();
+    if (Char.foreground().style() != Qt::NoBrush) {
+        const QColor C = Char.foreground().color();
+        Format.Color = {static_cast<uint8_t>(C.red()), static_cast<uint8_t>(C.green()), static_cast<uint8_t>(C.blue())};
+    }
+    const double Points = Char.fontPointSize() > 0 ? Char.fontPointSize() : DefAttributes().Size;
+    Format.HalfPoints = static_cast<int>(std::lround(Points * 2));
+    Format.FontName = font().family().toStdString();
+    return Format;
+}
+
+std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
+{
+    std::vector<TRtfRun> Result;
+    const auto Append = [&](std::u16string Text, const TRtfFormat& Format) {
+        if (!Result.empty() && Result.back().Format == Format)
+            Result.back().Text += Text;
+        else
+            Result.push_back({std::move(Text), Format});
+    };
+    for (QTextBlock Block = document()->findBlock(Start); Block.isValid() && Block.position() < End;
+         Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const int From = std::max(Fragment.position(), Start);
+            const int To = std::min(Fragment.position() + Fragment.length(), End);
+            if (From < To)
+                Append(FileTextOf(Fragment.text().mid(From - Fragment.position(), To - From)),
+                       RtfFormatOf(Fragment.charFormat()));
+        }
+        const int Separator = Block.position() + Block.length() - 1;
+        if (Separator >= Start && Separator < End && Block.next().isValid())
+            Append(u"\n", Result.empty() ? RtfFormatOf(QTextCharFormat()) : Result.back().Format);
+    }
+    return Result;
+}
+
+void TRichEdit::InsertRuns(const std::vector<TRtfRun>& Inserted)
+{
+    QTextCursor Cursor = textCursor();
+    Cursor.beginEditBlock();
+    Cursor.removeSelectedText();
+    const TRtfFormat* Last = nullptr;
+    QTextCharFormat Char;
+    for (const TRtfRun& Run : Inserted) {
+        if (!Last || !(*Last == Run.Format))
+            Char = CharFormatOf(Run.Format);
+        Last = &Run.Format;
+        Cursor.insertText(ControlTextOf(Run.Text), Char);
+    }
+    Cursor.endEditBlock();
+    setTextCursor(Cursor);
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor Cursor = textCursor();
+    const int Start = Cursor.selectionStart(), End = Cursor.selectionEnd();
+    const std::u16string Plain = FileTextOf(Text().mid(Start, End - Start));
+    return NewRtfAndTextData(WriteRtf(Runs(Start, End)), QString::fromStdU16String(Plain));
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* Source) const
+{
+    return Source->hasFormat(RtfMimeType()) || Source->hasText();
+}
+
+// A paste takes the richest format the control knows, the RTF, else the plain
+// text; so does a move inside the control. Text from anywhere else is
+// coloured through FOnForeignText.
+void TRichEdit::insertFromMimeData(const QMimeData* Source)
+{
+    std::string Rtf;
+    if (!FPastingClipboard && !FDroppingOwnText && FOnForeignText && Source->hasText())
+        Guarded(this, [&] { InsertRuns(ReadRtf(FOnForeignText(Source->text()))); });
+    else if (RtfOf(Source, Rtf))
+        InsertRuns(ReadRtf(Rtf));
+    else if (Source->hasText())
+        insertPlainText(ControlTextOf(Source->text().toStdU16String()));
+    ensureCursorVisible();
+}
+
+void TRichEdit::dropEvent(QDropEvent* Event)
+{
+    FDroppingOwnText = Event->source() == this;
+    QPlainTextEdit::dropEvent(Event);
+    FDroppingOwnText = false;
+}

@@ -1,0 +1,119 @@
+// TRichEdit: the edit control. A QPlainTextEdit whose document holds the text
+// with character formats: it lays out only what is shown, so a 10 MB page
+// opens and types as fast as a small one, and needs none of QTextEdit's
+// tables, frames or images.
+#pragma once
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTextCharFormat>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Rtf.h"
+
+class QPrinter;
+
+// The font style bits of a character format.
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// A character format as the editor sets and reads it: heights in screen
+// pixels, sizes in points, converted through the screen's pixels per inch.
+struct TTextAttributes {
+    QString Name;
+    QColor Color;  // invalid: the automatic text colour
+    unsigned Style = 0;
+    int Size = 0;
+};
+
+enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
+
+class TRichEdit : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TRichEdit(QWidget* Parent = nullptr);
+
+    // Loads FileName through the conversion registered for its extension.
+    // Raises "Cannot open file %s" or "Failed to Load Stream" and leaves the
+    // control as it was.
+    void LoadFromFile(const QString& FileName);
+    // Writes the raw text in plain-text mode (RTF otherwise) through a
+    // temporary file put in place only when complete. Raises "Cannot create
+    // file %s", or names the first character that code page 1252 cannot hold.
+    void SaveToFile(const QString& FileName);
+    bool PlainText() const { return FPlainText; }
+    void SetPlainText(bool Value) { FPlainText = Value; }
+    // "\r\n" or "\n": that of the file loaded last, "\r\n" for a new document.
+    const char* LineBreak() const { return FLineBreak; }
+    void SetLineBreak(const char* Value) { FLineBreak = Value; }
+
+    // The whole text, one "\n" per line break: positions in it are the
+    // control's positions.
+    QString Text() const;
+    int TextLength() const;
+    int SelStart() const;
+    void SetSelStart(int Value);
+    int SelLength() const;
+    void SetSelLength(int Value);
+    QString SelText() const;
+    void SetSelText(const QString& Value);
+    bool Modified() const;
+    void SetModified(bool Value);
+
+    // The first match of SearchStr within [StartPos, StartPos + Length)
+    // (cut at the end of the text), forward only; -1 when there is none.
+    int FindText(const QString& SearchStr, int StartPos, int Length, unsigned Options) const;
+
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection();
+    bool CanUndo() const;
+
+    void Print(const QString& Title);
+    void PrintTo(QPrinter& Printer, const QString& Title);
+
+    TTextAttributes DefAttributes() const;
+    void SetDefAttributes(const TTextAttributes& Value);
+    TTextAttributes SelAttributes() const;
+    void SetSelAttributes(const TTextAttributes& Value);
+    // Heights in pixels through the screen's pixels per inch, rounded.
+    int HeightOfSize(int Size) const;
+    int SizeOfHeight(int Height) const;
+    // Keeps the control from painting while a range is re-formatted.
+    void HideSelection(bool Hide);
+
+    // The document as styled runs, and back: what load, copy and paste use.
+    std::vector<TRtfRun> Runs(int Start, int End) const;
+    void InsertRuns(const std::vector<TRtfRun>& Runs);
+
+    // Text that arrives from outside other than by a paste (a drop from
+    // another program, the middle-click paste of the selection) is turned
+    // into an RTF document by this, when set, and inserted coloured.
+    std::function<std::string(const QString&)> FOnForeignText;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* Source) const override;
+    void insertFromMimeData(const QMimeData* Source) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
+    TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
+    std::string DocumentBytes(int Start, int End) const;
+
+    bool FPlainText = false;
+    bool FPastingClipboard = false;
+    bool FDroppingOwnText = false;
+    const char* FLineBreak = "\r\n";
+};
+
+// Text as the control holds it, and back: line breaks become "\n"; a carriage
+// return that ends no line is shown as U+240D, which code page 1252 cannot
+// hold, so it goes back to the file as the byte it was.
+QString ControlTextOf(std::u16string_view Text);
+std::u16string FileTextOf(const QString& Text);
