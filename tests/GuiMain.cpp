@@ -1,0 +1,17 @@
+// The main of the window tests: a QApplication on Qt's offscreen platform
+// (unless a display is chosen), the conversion formats registered as at
+// start-up, then every test.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "colour/RtfConv.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication Application(argc, argv);
+    RegisterConversionFormats();
+    return RUN_ALL_TESTS();
+}
