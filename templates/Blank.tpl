@@ -1,0 +1,8 @@
+<html>
+<head>
+<title></title>
+</head>
+<body>
+
+</body>
+</html>
