@@ -1,0 +1,264 @@
+// The conversion formats: the document templates, how a finished document is
+// handed out to the edit control, and which format the registry picks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "colour/RtfConv.h"
+#include "parse/Newparse.h"
+#include "platform/Classes.h"
+#include "platform/Conversion.h"
+
+namespace {
+
+// Everything of each template in front of its body; behind the body comes "}".
+const std::string HtmlHead =
+    R"x({\rtf1\ansi\ansicpg1252\deff0\deftab720{\fonttbl{\f0\MS Sans Serif}})x"
+    R"x({\colortbl\red0\green0\blue0;\red0\green0\blue128;\red128\green0\blue128;\red0\green128\blue0;})x"
+    R"x(\deflang1033\pard\plain\f0\fs20 )x";
+const std::string ExprHead =
+    R"x({\rtf1\ansi\ansicpg1252\deff0\deftab720{\fonttbl{\f0\MS Sans Serif}})x"
+    R"x({\colortbl\red0\green0\blue0;\red0\green0\blue128;\red128\green0\blue0;\red0\green128\blue0;\red0\green0\blue225;})x"
+    R"x(\deflang1033\pard\plain\f0\fs26 )x";
+
+std::string HtmlDocument(const std::string& Body) { return HtmlHead + Body + "}"; }
+
+// One call of ConvertReadStream; what it placed is appended to Out.
+int Pull(TConversion& Conversion, TStream& Stream, int Count, std::string& Out)
+{
+    std::vector<char> Buffer(static_cast<size_t>(Count) + 1, '#');
+    const int N = Conversion.ConvertReadStream(Stream, Buffer.data(), Count);
+    if (N > 0)
+        Out.append(Buffer.data(), static_cast<size_t>(N));
+    return N;
+}
+
+// A whole load: calls until one returns 0. Gives up, with a failure, when a
+// load hands out more than Limit bytes, so that a load that starts over
+// forever ends the test instead of hanging it.
+std::string PullAll(TConversion& Conversion, TStream& Stream, int Count, size_t Limit = 1 << 20)
+{
+    std::string Out;
+    while (Pull(Conversion, Stream, Count, Out) > 0) {
+        if (Out.size() > Limit) {
+            ADD_FAILURE() << "the load never returned 0";
+            break;
+        }
+    }
+    return Out;
+}
+
+TEST(RtfTemplates, AreByteForByteTheDocumentsTheEditorShows)
+{
+    EXPECT_EQ(std::string(HtmlRtfTemplate), HtmlHead + "%s}");
+    EXPECT_EQ(std::string(ExprRtfTemplate), ExprHead + "%s}");
+}
+
+TEST(ConversionFormats, EachColoursWithItsFilterAndTemplate)
+{
+    struct TCase {
+        std::function<std::unique_ptr<TConversion>()> Make;
+        std::string Source;
+        std::string Document;
+    };
+    const std::vector<TCase> Cases = {
+        {[] { return std::make_unique<THtmlTagToRtf>(); }, "<b>x</b>\r\n", HtmlHead + R"x({\fs18\b<b>}x{\fs18\b</b>}\par })x"},
+        {[] { return std::make_unique<TCSSToRtf>(); }, "p {}", HtmlHead + R"x({\fs18\cf0\b p }{\fs18\cf2 \{\}}})x"},
+        {[] { return std::make_unique<TExprToRtf>(); }, "a+1", ExprHead + R"x({\cf4 a}{\cf3 +}{\cf0 1}})x"},
+        {[] { return std::make_unique<THtmlTagToRtf>(); }, "", HtmlHead + "}"},
+        {[] { return std::make_unique<TCSSToRtf>(); }, "", HtmlHead + "}"},
+        {[] { return std::make_unique<TExprToRtf>(); }, "", ExprHead + "}"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Document);
+        const auto Conversion = Case.Make();
+        TStringStream Stream(Case.Source);
+        EXPECT_EQ(PullAll(*Conversion, Stream, 4096), Case.Document);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Handing the document out
+
+class HandOut : public testing::Test {
+protected:
+    THtmlTagToRtf Conversion;
+    TStringStream Stream{"<b>x</b>"};
+    const std::string Document = HtmlDocument(R"x({\fs18\b<b>}x{\fs18\b</b>})x");
+    std::string Out;
+};
+
+TEST_F(HandOut, CountLargerThanTheDocumentGivesItAllInOneCall)
+{
+    const int Size = static_cast<int>(Document.size());
+    EXPECT_EQ(Pull(Conversion, Stream, Size + 100, Out), Size);
+    EXPECT_EQ(Out, Document);
+    EXPECT_EQ(Pull(Conversion, Stream, Size + 100, Out), 0);
+    EXPECT_EQ(Pull(Conversion, Stream, Size + 100, Out), 0);
+}
+
+TEST_F(HandOut, CountEqualToTheRestGivesTheRestThenZero)
+{
+    const int Size = static_cast<int>(Document.size());
+    EXPECT_EQ(Pull(Conversion, Stream, 10, Out), 10);
+    EXPECT_EQ(Pull(Conversion, Stream, Size - 10, Out), Size - 10);
+    EXPECT_EQ(Out, Document);
+    EXPECT_EQ(Pull(Conversion, Stream, 1, Out), 0);
+}
+
+TEST_F(HandOut, CountOfOneGivesOneByteACall)
+{
+    for (size_t I = 0; I < Document.size(); ++I)
+        ASSERT_EQ(Pull(Conversion, Stream, 1, Out), 1) << "call " << I;
+    EXPECT_EQ(Out, Document);
+    EXPECT_EQ(Pull(Conversion, Stream, 1, Out), 0);
+}
+
+TEST_F(HandOut, ChunksOfAnySizeAddUpToTheDocument)
+{
+    for (const int Count : {2, 7, 64, 1000}) {
+        SCOPED_TRACE(Count);
+        TStringStream Fresh("<b>x</b>");
+        EXPECT_EQ(PullAll(Conversion, Fresh, Count), Document);
+    }
+}
+
+TEST_F(HandOut, SecondLoadStartsAgainFromTheFirstByte)
+{
+    ASSERT_EQ(Pull(Conversion, Stream, 5, Out), 5);
+
+    TStringStream Other("<i>y</i>");
+    EXPECT_EQ(PullAll(Conversion, Other, 7), HtmlDocument(R"x({\fs18\b<i>}y{\fs18\b</i>})x"));
+
+    Stream.SetPosition(0);
+    EXPECT_EQ(PullAll(Conversion, Stream, 7), Document);
+}
+
+// An empty file stays at position 0 through its whole load; it must still be
+// handed out once and end with 0.
+TEST_F(HandOut, EmptyFileGivesItsDocumentOnceThenZero)
+{
+    const std::string Empty = HtmlDocument("");
+    for (const int Count : {1, 5, 4096}) {
+        SCOPED_TRACE(Count);
+        TStringStream First("");
+        EXPECT_EQ(PullAll(Conversion, First, Count, Empty.size()), Empty);
+        // A second empty load after the first has ended, through a new
+        // stream and through the same one.
+        TStringStream Second("");
+        EXPECT_EQ(PullAll(Conversion, Second, Count, Empty.size()), Empty);
+        EXPECT_EQ(PullAll(Conversion, First, Count, Empty.size()), Empty);
+    }
+}
+
+TEST_F(HandOut, EmptyFileAfterAnUnfinishedLoadStartsAgain)
+{
+    ASSERT_EQ(Pull(Conversion, Stream, 5, Out), 5);
+    TStringStream Empty("");
+    EXPECT_EQ(PullAll(Conversion, Empty, 7, HtmlDocument("").size()), HtmlDocument(""));
+}
+
+TEST_F(HandOut, FileAfterAnEmptyOneStartsAgain)
+{
+    TStringStream Empty("");
+    ASSERT_EQ(PullAll(Conversion, Empty, 3, HtmlDocument("").size()), HtmlDocument(""));
+    EXPECT_EQ(PullAll(Conversion, Stream, 3), Document);
+}
+
+TEST(ConversionFormats, ReadBeforeAnyLoadHandsOutNothing)
+{
+    THtmlTagToRtf Conversion;
+    char Buffer[16];
+    EXPECT_EQ(Conversion.ReadChunk(Buffer, sizeof Buffer), 0);
+}
+
+TEST(ConversionFormats, ZeroByteInTheFileEndsTheText)
+{
+    THtmlTagToRtf Conversion;
+    TStringStream Stream(std::string("<b>x\0<i>y</i>", 13));
+    EXPECT_EQ(PullAll(Conversion, Stream, 4096), HtmlDocument(R"x({\fs18\b<b>}x)x"));
+}
+
+TEST(ConversionFormats, TokenizerErrorFailsTheLoadAndTheNextLoadWorks)
+{
+    THtmlTagToRtf Conversion;
+    TStringStream Long("<p>\r\n" + std::string(5000, 'w') + "\r\n");
+    char Buffer[64];
+    try {
+        Conversion.ConvertReadStream(Long, Buffer, sizeof Buffer);
+        ADD_FAILURE() << "the load did not fail";
+    } catch (const EParserError& E) {
+        EXPECT_EQ(E.Message(), "Line too long on line 2");
+    }
+    TStringStream Good("<b>x</b>");
+    EXPECT_EQ(PullAll(Conversion, Good, 64), HtmlDocument(R"x({\fs18\b<b>}x{\fs18\b</b>})x"));
+}
+
+TEST(ConversionFormats, WriteStreamWritesTheBytesAsTheyAre)
+{
+    THtmlTagToRtf Conversion;
+    TStringStream Stream;
+    const std::string Text = "<b>{x}\\</b>\r\n";
+    EXPECT_EQ(Conversion.ConvertWriteStream(Stream, Text.data(), static_cast<int>(Text.size())),
+              static_cast<int>(Text.size()));
+    EXPECT_EQ(Stream.DataString(), Text);
+}
+
+// ---------------------------------------------------------------------------
+// The registry
+
+TEST(ConversionRegistry, PicksTheFormatByExtensionInAnyCase)
+{
+    RegisterConversionFormats();
+    struct TCase {
+        std::string FileName;
+        const std::type_info& Class;
+    };
+    const std::vector<TCase> Cases = {
+        {"page.htm", typeid(THtmlTagToRtf)},
+        {"PAGE.HTM", typeid(THtmlTagToRtf)},
+        {"index.html", typeid(THtmlTagToRtf)},
+        {"Index.Html", typeid(THtmlTagToRtf)},
+        {"letter.tpl", typeid(THtmlTagToRtf)},
+        {"/home/u/site.v2/style.css", typeid(TCSSToRtf)},
+        {"STYLE.CSS", typeid(TCSSToRtf)},
+        {"calc.ff1", typeid(TExprToRtf)},
+        {"CALC.FF1", typeid(TExprToRtf)},
+        {"notes.txt", typeid(TConversion)},
+        {"page.htm.bak", typeid(TConversion)},
+        {"page.rtf", typeid(TConversion)},
+        {"README", typeid(TConversion)},
+        {"site.htm/README", typeid(TConversion)},
+        {"page.", typeid(TConversion)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.FileName);
+        const std::unique_ptr<TConversion> Conversion = CreateConversionFor(Case.FileName);
+        ASSERT_NE(Conversion, nullptr);
+        EXPECT_EQ(typeid(*Conversion), Case.Class);
+    }
+}
+
+TEST(ConversionRegistry, RegistersExactlyTheFiveExtensions)
+{
+    RegisterConversionFormats();
+    for (const char* Extension : {"tpl", "htm", "html", "css", "ff1"})
+        EXPECT_NE(FindConversionFormat(Extension), nullptr) << Extension;
+    for (const char* Extension : {"", "txt", "rtf", "xml", "xhtml", "htmx", "ht", "ff", "ff2", "js", ".htm"})
+        EXPECT_EQ(FindConversionFormat(Extension), nullptr) << Extension;
+}
+
+TEST(ConversionRegistry, UnregisteredExtensionPassesTheFileThrough)
+{
+    RegisterConversionFormats();
+    const std::unique_ptr<TConversion> Conversion = CreateConversionFor("notes.txt");
+    const std::string Text("<b>{x}</b>\0\\\r\n", 15);
+    TStringStream Stream(Text);
+    EXPECT_EQ(PullAll(*Conversion, Stream, 4), Text);
+}
+
+} // namespace
