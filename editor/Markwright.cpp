@@ -23,6 +23,8 @@
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 
+THtmlForm* HtmlForm = nullptr;
+
 const char* const THtmlForm::ProgramName = "Quorvane Markwright";
 
 const char* const THtmlForm::DefaultTemplate =

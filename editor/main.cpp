@@ -8,8 +8,6 @@
 #include "editor/Markwright.h"
 #include "editor/Template.h"
 
-THtmlForm* HtmlForm = nullptr;
-
 int main(int argc, char** argv)
 {
     // The colouring registers its formats and "Rich Text Format" first.

@@ -1,0 +1,552 @@
+// The main window under Qt's offscreen platform: start-up, the action table,
+// the coloured paste and the document commands, driven through the real
+// widgets and read back from the document's text and character formats.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "commands/STagDlg.h"
+#include "editor/Markwright.h"
+#include "editor/Template.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+const QString TemplateText = QString(THtmlForm::DefaultTemplate);
+
+// The windows as the program makes them at start-up, and every message box
+// answered and recorded instead of shown.
+class TWindow {
+public:
+    explicit TWindow(const QStringList& Arguments = {})
+    {
+        SetMessageHook([this](const QString& Caption, const QString& Message) {
+            Messages << Caption + ": " + Message;
+            return Answer;
+        });
+        Form = std::make_unique<THtmlForm>(Arguments);
+        HtmlForm = Form.get();
+        TemplateDialog = new TTemplateDialog(Form.get());
+        SpecialTagDlg = new TSpecialTagDlg(Form.get());
+        Form->show();
+    }
+    ~TWindow()
+    {
+        SetMessageHook(nullptr);
+        HtmlForm = nullptr;
+        TemplateDialog = nullptr;
+        SpecialTagDlg = nullptr;
+    }
+
+    TRichEdit& Editor() const { return *Form->Editor; }
+
+    std::unique_ptr<THtmlForm> Form;
+    QStringList Messages;
+    QMessageBox::StandardButton Answer = QMessageBox::Ok;
+};
+
+struct TFormatAt {
+    bool Bold;
+    bool Italic;
+    double Points;
+    QColor Color;
+};
+
+// The format of the character at Position (the one behind it).
+TFormatAt FormatAt(const TRichEdit& Editor, int Position)
+{
+    QTextCursor Cursor(Editor.document());
+    Cursor.setPosition(Position + 1);
+    const QTextCharFormat F = Cursor.charFormat();
+    const QColor Color = F.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : F.foreground().color();
+    return {F.fontWeight() >= QFont::Bold, F.fontItalic(), F.fontPointSize(), Color};
+}
+
+void ExpectTag(const TRichEdit& Editor, int Start, int Length)
+{
+    for (int I = Start; I < Start + Length; ++I) {
+        const TFormatAt F = FormatAt(Editor, I);
+        EXPECT_TRUE(F.Bold) << "at " << I;
+        EXPECT_EQ(F.Points, 9) << "at " << I;
+    }
+}
+
+void ExpectPlain(const TRichEdit& Editor, int Start, int Length)
+{
+    for (int I = Start; I < Start + Length; ++I) {
+        const TFormatAt F = FormatAt(Editor, I);
+        EXPECT_FALSE(F.Bold) << "at " << I;
+        EXPECT_FALSE(F.Italic) << "at " << I;
+        EXPECT_EQ(F.Points, 10) << "at " << I;
+        EXPECT_EQ(F.Color, QColor(Qt::black)) << "at " << I;
+    }
+}
+
+QString ClipboardFormats()
+{
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    QStringList Formats = Data ? Data->formats() : QStringList();
+    Formats.sort();
+    return Formats.join(',');
+}
+
+QByteArray ReadBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << FileName.toStdString();
+    return File.readAll();
+}
+
+void WriteBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile File(FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+}
+
+// Closes the next modal dialog that opens with the given button.
+// Closes the next modal run of the template chooser through Answer, and
+// cancels it if Answer left it open, so that no test can hang on it.
+void AnswerNextDialog(const std::function<void(TTemplateDialog&)>& Answer)
+{
+    QTimer::singleShot(0, [Answer] {
+        QApplication::processEvents();
+        Answer(*TemplateDialog);
+        if (TemplateDialog->isVisible()) {
+            ADD_FAILURE() << "the template chooser stayed open";
+            TemplateDialog->reject();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
+{
+    QApplication::clipboard()->setText("whatever was there");
+    TWindow W;
+    EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - Untitled");
+    EXPECT_EQ(W.Editor().Text(), TemplateText);
+    EXPECT_EQ(W.Editor().document()->blockCount(), 12);
+    EXPECT_FALSE(W.Editor().Modified());
+    EXPECT_EQ(QApplication::clipboard()->text(), TemplateText);
+
+    ExpectTag(W.Editor(), 0, 6);  // <html>
+    const int Comment = TemplateText.indexOf("<!--");
+    const int CommentEnd = TemplateText.indexOf("-->") + 3;
+    for (int I = Comment; I < CommentEnd; ++I) {
+        const TFormatAt F = FormatAt(W.Editor(), I);
+        EXPECT_TRUE(F.Italic && !F.Bold) << I;
+        EXPECT_EQ(F.Color, QColor(0, 0, 128)) << I;
+    }
+    const int Text = TemplateText.indexOf("[Enter Text Here]");
+    ExpectPlain(W.Editor(), Text, 17);
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+}
+
+TEST(StartUp, WithAnExistingPageShowsItColouredAndLeavesTheClipboard)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("page.HTM");
+    WriteBytes(Page, "<b>x</b>\r\n&amp;");
+    QApplication::clipboard()->setText("keep me");
+    TWindow W({Page});
+    EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - " + Page);
+    EXPECT_EQ(W.Editor().Text(), "<b>x</b>\n&amp;");
+    ExpectTag(W.Editor(), 0, 3);
+    ExpectPlain(W.Editor(), 3, 1);
+    ExpectTag(W.Editor(), 4, 4);
+    EXPECT_EQ(FormatAt(W.Editor(), 9).Color, QColor(0, 128, 0));
+    EXPECT_EQ(QApplication::clipboard()->text(), "keep me");
+    EXPECT_FALSE(W.Editor().Modified());
+}
+
+TEST(StartUp, WithAMissingOrUntitledNameShowsTheTemplateUnderThatName)
+{
+    QTemporaryDir Dir;
+    for (const QString& Name : {Dir.filePath("missing.htm"), QString("UNTITLED")}) {
+        TWindow W({Name});
+        EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - " + Name);
+        EXPECT_EQ(W.Form->FFileName, Name);
+        EXPECT_EQ(W.Editor().Text(), TemplateText);
+        EXPECT_FALSE(W.Editor().Modified());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The action table
+
+struct TActionCase {
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    const char* ShortHint;
+    const char* LongHint;
+    bool HasImage;
+    const char* Shortcut;
+};
+
+const TActionCase Actions[] = {
+    {"FileNew1", "File", "&New", "New", "Create a new file", true, "Ctrl+N"},
+    {"FileOpen1", "File", "&Open", "Open", "Open a file", true, "Ctrl+O"},
+    {"FileSave1", "File", "&Save", "Save", "Save current file", true, "Ctrl+S"},
+    {"FileSaveAs1", "File", "Save &As...", "Save As", "Save current file with different name", false, ""},
+    {"FileExit1", "File", "E&xit", "Exit", "Exit application", false, ""},
+    {"EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", true, "Ctrl+X"},
+    {"EditCopy1", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", true, "Ctrl+C"},
+    {"EditPaste1", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", true, "Ctrl+V"},
+    {"HelpAbout1", "Help", "&About...", "About", "Displays program information, version number, and copyright", false, ""},
+    {"EditSelectAll1", "Edit", "Select &All", "Select All", "Select the entire document", false, ""},
+    {"EditDelete1", "Edit", "&Delete", "Delete", "Deletes selection", true, ""},
+    {"EditUndo1", "Edit", "&Undo", "Undo", "Undo last action", true, "Ctrl+Z"},
+    {"EditFind1", "Edit", "&Find", "Find", "Find text in document", true, ""},
+    {"EditReplace1", "Edit", "&Replace", "Replace", "Replace text in document", true, ""},
+    {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags", "Enter WebBroker special tags", true, ""},
+    {"LaunchBrowser", "File", "&Browse", "Launch", "Launch your browser", false, ""},
+    {"FilePrintCmd", "File", "&Print", "Print", "Print current file.", true, ""},
+    {"BoldTag", "Insert", "Bold Tags", "Bold Tags", "Insert bold tags at cursor", true, ""},
+    {"ItalicTag", "Insert", "Italic Tags", "Italic Tags", "Insert italic tags at cursor", true, ""},
+    {"UnderlineTag", "Insert", "Underline Tags", "Underline Tags", "Insert underline tags at cursor", true, ""},
+    {"HRTag", "Insert", "Horz. Rule", "HR Tag", " Insert horizontal rule tag at cursor", true, ""},
+    {"ParaTag", "Insert", "Para. Tag", "P Tag", " Insert paragraph tag at cursor", true, ""},
+    {"BRTag", "Insert", "Line Break", "BR Tag", "Insert line break tag at cursor", true, ""},
+};
+
+TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
+{
+    TWindow W;
+    EXPECT_EQ(W.Form->actions().size(), 23);
+    for (const TActionCase& C : Actions) {
+        SCOPED_TRACE(C.Name);
+        const QAction* A = W.Form->Action(C.Name);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->property("category").toString(), C.Category);
+        EXPECT_EQ(A->text(), C.Caption);
+        EXPECT_EQ(A->toolTip(), C.ShortHint);
+        EXPECT_EQ(A->statusTip(), C.LongHint);
+        EXPECT_EQ(A->shortcut(), QKeySequence(C.Shortcut));
+        if (C.HasImage) {
+            EXPECT_FALSE(A->icon().isNull());
+            EXPECT_FALSE(A->icon().pixmap(16, 16).isNull());
+        }
+    }
+}
+
+TEST(Actions, ToolbarHoldsTheButtonsInOrder)
+{
+    TWindow W;
+    QStringList Names;
+    for (const QAction* A : W.Form->ToolBar()->actions())
+        Names << (A->isSeparator() ? "-" : A->objectName());
+    EXPECT_EQ(Names.join(' '), "FileNew1 FileOpen1 FileSave1 FilePrintCmd - EditCut1 EditCopy1 EditPaste1 EditUndo1 - "
+                               "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag - LaunchBrowser");
+}
+
+TEST(Actions, EditActionsFollowTheEditorsState)
+{
+    TWindow W;
+    W.Editor().SetSelStart(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(W.Form->Action("EditCut1")->isEnabled());
+    EXPECT_FALSE(W.Form->Action("EditDelete1")->isEnabled());
+    EXPECT_TRUE(W.Form->Action("EditSelectAll1")->isEnabled());
+    W.Editor().SetSelLength(3);
+    EXPECT_TRUE(W.Form->Action("EditCut1")->isEnabled());
+    EXPECT_TRUE(W.Form->Action("EditCopy1")->isEnabled());
+    EXPECT_TRUE(W.Form->Action("EditDelete1")->isEnabled());
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(W.Form->Action("EditPaste1")->isEnabled());
+    QApplication::clipboard()->setText("x");
+    EXPECT_TRUE(W.Form->Action("EditPaste1")->isEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// The coloured paste
+
+TEST(ColouredPaste, CtrlVInTheEditorColoursTheClipboardText)
+{
+    TWindow W;
+    W.Editor().selectAll();
+    W.Editor().ClearSelection();
+    QApplication::clipboard()->setText("<b>x</b>");
+    W.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.Form.get()));
+    W.Editor().setFocus();
+    QTest::keyClick(&W.Editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(W.Editor().Text(), "<b>x</b>");
+    ExpectTag(W.Editor(), 0, 3);
+    ExpectPlain(W.Editor(), 3, 1);
+    ExpectTag(W.Editor(), 4, 4);
+    EXPECT_EQ(ClipboardFormats(), "text/plain,text/rtf");
+    EXPECT_EQ(W.Editor().SelStart(), 8);
+}
+
+TEST(ColouredPaste, LeavesExactlyTheRtfDocumentAndTheTextOnTheClipboard)
+{
+    TWindow W;
+    W.Editor().selectAll();
+    auto* Rich = new QMimeData;
+    Rich->setHtml("<b>x</b>");
+    Rich->setText("<b>x</b>");
+    QApplication::clipboard()->setMimeData(Rich);
+    W.Form->Action("EditPaste1")->trigger();
+    EXPECT_EQ(W.Editor().Text(), "<b>x</b>");
+    ExpectTag(W.Editor(), 0, 3);
+    ExpectPlain(W.Editor(), 3, 1);
+    EXPECT_EQ(ClipboardFormats(), "text/plain,text/rtf");
+    const QByteArray Rtf = QApplication::clipboard()->mimeData()->data("text/rtf");
+    EXPECT_TRUE(Rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    EXPECT_TRUE(Rtf.endsWith("{\\fs18\\b<b>}x{\\fs18\\b</b>}}"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "<b>x</b>");
+}
+
+TEST(ColouredPaste, ATokenizerErrorTouchesNeitherClipboardNorDocument)
+{
+    TWindow W;
+    const QString Long(5000, QChar('a'));
+    QApplication::clipboard()->setText(Long);
+    W.Form->Action("EditPaste1")->trigger();
+    EXPECT_EQ(W.Editor().Text(), TemplateText);
+    EXPECT_EQ(ClipboardFormats(), "text/plain");
+    EXPECT_EQ(QApplication::clipboard()->text(), Long);
+    ASSERT_EQ(W.Messages.size(), 1);
+    EXPECT_TRUE(W.Messages[0].endsWith("Line too long on line 1")) << W.Messages[0].toStdString();
+}
+
+TEST(ColouredPaste, KeepsCharactersThatCodePage1252CannotHold)
+{
+    TWindow W;
+    W.Editor().selectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8("<b>\u2192 \U0001F600</b>"));
+    W.Form->Action("EditPaste1")->trigger();
+    EXPECT_EQ(W.Editor().Text(), QString::fromUtf8("<b>\u2192 \U0001F600</b>"));
+    ExpectTag(W.Editor(), 0, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Document commands
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        W = std::make_unique<TWindow>();
+        W->Form->FSaveDialog = [this](const QString& Proposed) {
+            Proposals << Proposed;
+            return SaveAnswer;
+        };
+        W->Form->FOpenDialog = [this] { return OpenAnswer; };
+    }
+
+    void SetTemplateFolder(const QString& Folder)
+    {
+        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+        Settings.setValue("Html Templates/Path", Folder);
+    }
+
+    void Modify()
+    {
+        W->Editor().SetSelStart(0);
+        W->Editor().setFocus();
+        QTest::keyClicks(&W->Editor(), "x");
+        ASSERT_TRUE(W->Editor().Modified());
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TWindow> W;
+    QStringList Proposals;
+    QString SaveAnswer;
+    QString OpenAnswer;
+};
+
+TEST_F(DocumentCommands, TheUnsavedChangesQuestionHasThreeAnswers)
+{
+    const QString Page = Dir.filePath("other.htm");
+    WriteBytes(Page, "<p>other</p>");
+    OpenAnswer = Page;
+
+    Modify();
+    const QString Before = W->Editor().Text();
+    W->Answer = QMessageBox::Cancel;
+    W->Form->Action("FileOpen1")->trigger();
+    EXPECT_EQ(W->Editor().Text(), Before);
+    EXPECT_TRUE(W->Editor().Modified());
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_EQ(W->Messages[0], "Confirm: The file has been modified. Do you want to save it?");
+
+    W->Answer = QMessageBox::No;
+    W->Form->Action("FileOpen1")->trigger();
+    EXPECT_EQ(W->Editor().Text(), "<p>other</p>");
+    EXPECT_TRUE(Proposals.isEmpty());
+
+    Modify();
+    W->Answer = QMessageBox::Yes;
+    SaveAnswer.clear();  // the save dialog is cancelled; Open goes on all the same
+    W->Form->Action("FileOpen1")->trigger();
+    EXPECT_EQ(Proposals.size(), 1);
+    EXPECT_EQ(W->Editor().Text(), "<p>other</p>");
+    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - " + Page);
+    EXPECT_FALSE(W->Editor().Modified());
+}
+
+TEST_F(DocumentCommands, NewLoadsTheChosenTemplateAsUntitled)
+{
+    SetTemplateFolder(Dir.path());
+    WriteBytes(Dir.filePath("b.tpl"), "<p>b</p>");
+    WriteBytes(Dir.filePath("A.tpl"), "<p>A</p>");
+    WriteBytes(Dir.filePath("page.htm"), "<p>page</p>");
+    WriteBytes(Dir.filePath(".hidden.tpl"), "<p>hidden</p>");
+    QDir(Dir.path()).mkdir("folder.tpl");
+    W->Form->FFileName = "somewhere.htm";
+
+    AnswerNextDialog([](TTemplateDialog& D) {
+        QStringList Rows;
+        for (int I = 0; I < D.FileListBox1->count(); ++I)
+            Rows << D.FileListBox1->item(I)->text();
+        EXPECT_EQ(Rows.join(','), "A.tpl,b.tpl");
+        const QPoint Row = D.FileListBox1->visualItemRect(D.FileListBox1->item(1)).center();
+        QTest::mouseClick(D.FileListBox1->viewport(), Qt::LeftButton, {}, Row);
+        QTest::mouseDClick(D.FileListBox1->viewport(), Qt::LeftButton, {}, Row);
+    });
+    W->Form->Action("FileNew1")->trigger();
+    EXPECT_EQ(W->Editor().Text(), "<p>b</p>");
+    EXPECT_EQ(W->Form->FFileName, "Untitled");
+    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - Untitled");
+    EXPECT_FALSE(W->Editor().Modified());
+    ExpectTag(W->Editor(), 0, 3);
+}
+
+TEST_F(DocumentCommands, NewCancelledOrWithoutSelectionChangesNothing)
+{
+    SetTemplateFolder(Dir.path() + "/");
+    WriteBytes(Dir.filePath("a.tpl"), "<p>a</p>");
+    W->Form->FFileName = "kept.htm";
+    W->Form->ApplyCaption();
+    const QString Before = W->Editor().Text();
+    AnswerNextDialog([](TTemplateDialog& D) { D.CancelBtn->click(); });
+    W->Form->Action("FileNew1")->trigger();
+    AnswerNextDialog([](TTemplateDialog& D) {
+        D.FileListBox1->clearSelection();
+        D.FileListBox1->setCurrentItem(nullptr);
+        D.OKBtn->click();
+    });
+    W->Form->Action("FileNew1")->trigger();
+    EXPECT_EQ(W->Editor().Text(), Before);
+    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - kept.htm");
+}
+
+TEST_F(DocumentCommands, NewWithAMissingTemplateFolderReportsAndDoesNothing)
+{
+    SetTemplateFolder(Dir.filePath("no-such-folder"));
+    const QString Before = W->Editor().Text();
+    W->Form->Action("FileNew1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_TRUE(W->Messages[0].contains("no-such-folder")) << W->Messages[0].toStdString();
+    EXPECT_EQ(W->Editor().Text(), Before);
+}
+
+TEST_F(DocumentCommands, OpenOfAMissingFileReportsAndChangesNothing)
+{
+    OpenAnswer = Dir.filePath("missing.htm");
+    const QString Before = W->Editor().Text();
+    W->Form->Action("FileOpen1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_TRUE(W->Messages[0].endsWith("Cannot open file " + OpenAnswer)) << W->Messages[0].toStdString();
+    EXPECT_EQ(W->Editor().Text(), Before);
+    EXPECT_EQ(W->Form->FFileName, "Untitled");
+}
+
+TEST_F(DocumentCommands, SaveProposesTheDocumentsNameAndSaveAsTheLastNameUsed)
+{
+    const QString First = Dir.filePath("first.htm");
+    SaveAnswer = First;
+    W->Form->Action("FileSaveAs1")->trigger();
+    W->Form->FFileName = "other.htm";
+    W->Form->Action("FileSave1")->trigger();
+    W->Form->Action("FileSaveAs1")->trigger();
+    EXPECT_EQ(Proposals, QStringList({"", "other.htm", First}));
+}
+
+TEST_F(DocumentCommands, SaveWritesTheSourceTextWithoutRtf)
+{
+    const QString Target = Dir.filePath("saved.htm");
+    SaveAnswer = Target;
+    Modify();
+    W->Form->Action("FileSave1")->trigger();
+    EXPECT_EQ(ReadBytes(Target), QString("x" + TemplateText).replace("\n", "\r\n").toLatin1());
+    EXPECT_FALSE(W->Editor().Modified());
+    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - " + Target);
+}
+
+TEST_F(DocumentCommands, AFailedSaveReportsAndKeepsTheDocumentState)
+{
+    SaveAnswer = Dir.filePath("no-such-folder/saved.htm");
+    Modify();
+    W->Form->Action("FileSave1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_TRUE(W->Messages[0].contains("Cannot create file")) << W->Messages[0].toStdString();
+    EXPECT_TRUE(W->Editor().Modified());
+    EXPECT_FALSE(W->Editor().PlainText());
+    EXPECT_EQ(W->Form->FFileName, "Untitled");
+}
+
+TEST_F(DocumentCommands, OpenAndSaveGiveTheSameBytes)
+{
+    const QByteArray Sources[] = {
+        "<html>\r\n  <b>bold</b>\t&amp; text  \r\n<!-- a\r\n comment -->\r\n",
+        "<html>\n\t<p>tabbed</p>   \n\n<#special tag=\"x\">\n",
+        "caf\xe9 \xa0nbsp \x80\x9f\xff {braces} back\\slash\r\n",
+        "<p>no line break at the end",
+    };
+    int N = 0;
+    for (const QByteArray& Source : Sources) {
+        const QString In = Dir.filePath(QString("in%1.htm").arg(N));
+        const QString Out = Dir.filePath(QString("out%1.htm").arg(N++));
+        WriteBytes(In, Source);
+        OpenAnswer = In;
+        SaveAnswer = Out;
+        W->Form->Action("FileOpen1")->trigger();
+        W->Form->Action("FileSave1")->trigger();
+        EXPECT_EQ(ReadBytes(Out), Source);
+    }
+    EXPECT_TRUE(W->Messages.isEmpty()) << W->Messages.join('\n').toStdString();
+}
+
+TEST_F(DocumentCommands, PrintGivesPagesWithTheDocumentsText)
+{
+    if (QProcess::execute("pdftotext", {"-v"}) < 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString Pdf = Dir.filePath("printed.pdf");
+    W->Form->FPrintDialog = [&](QPrinter& Printer) {
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Pdf);
+        return true;
+    };
+    W->Form->Action("FilePrintCmd")->trigger();
+    ASSERT_EQ(QProcess::execute("pdftotext", {Pdf, Dir.filePath("printed.txt")}), 0);
+    const QString Printed = QString::fromUtf8(ReadBytes(Dir.filePath("printed.txt")));
+    EXPECT_TRUE(Printed.contains("[Enter Title Here]")) << Printed.toStdString();
+    EXPECT_TRUE(Printed.contains("Template for Quorvane Markwright")) << Printed.toStdString();
+}
+
+} // namespace
