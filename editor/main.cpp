@@ -2,14 +2,34 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "colour/RtfConv.h"
 #include "commands/STagDlg.h"
 #include "editor/Markwright.h"
 #include "editor/Template.h"
 
+namespace {
+
+// Qt aborts when it finds no display; say what is missing instead.
+bool HasDisplay()
+{
+    for (const char* Name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* Value = std::getenv(Name); Value && *Value)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (!HasDisplay()) {
+        std::fputs("markwright: no display to show the editor on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                   "Run it in a desktop session, or under Xvfb (xvfb-run markwright).\n",
+                   stderr);
+        return 1;
+    }
     // The colouring registers its formats and "Rich Text Format" first.
     RegisterConversionFormats();
 
