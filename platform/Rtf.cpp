@@ -668,7 +668,7 @@ void TRtfReader::FlushRun()
     if (!FRuns.empty() && FRuns.back().Format == Format)
         FRuns.back().Text += FRunText;
     else
-        FRuns.push_back({FRunText, std::move(Format)});
+        FRuns.push_back({std::move(FRunText), std::move(Format)});
     FRunText.clear();
 }
 

@@ -16,7 +16,7 @@ struct TRtfFormat {
     bool Bold = false, Italic = false, Underline = false;
     TRtfColor Color;          // black when the text names no colour, or the table's "auto" entry
     int HalfPoints = 24;      // \fsN (RTF's default: 12 points)
-    std::string FontName;     // from the font table; "" when none
+    std::string FontName;     // from the font table, in UTF-8; "" when none
     bool operator==(const TRtfFormat&) const = default;
 };
 
