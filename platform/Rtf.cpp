@@ -144,7 +144,8 @@ struct TControlWord {
     char16_t Char = 0;
 };
 
-// Sorted by name, for a binary search.
+// Sorted by name, for a binary search. A table cell reads as a tab and the end
+// of a row or section as a line break, so that their texts stay apart.
 constexpr TControlWord ControlWords[] = {
     {"aftncn", TAction::SkipDestination},
     {"aftnsep", TAction::SkipDestination},
