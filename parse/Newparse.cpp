@@ -1,5 +1,6 @@
 #include "parse/Newparse.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -113,8 +114,10 @@ void TCustomParser::RefillInToken()
 
 // Refills the scan area from the stream so that it again ends behind a line
 // feed. Between tokens a line that does not fit in ParserBufferSize bytes is
-// "Line too long"; inside a token the window grows until the token and the
-// rest of its line fit, so that a long comment or rule block reads whole.
+// "Line too long". Inside a token the buffer grows instead, so that a long
+// comment or rule block reads whole; but it never takes in more than a
+// buffer's worth past the read position, or the rest of the token's current
+// line, so that a long line after the token is still read from its start.
 void TCustomParser::Refill(char* KeepFrom, bool InToken)
 {
     if (FSourceEnded)
@@ -127,38 +130,72 @@ void TCustomParser::Refill(char* KeepFrom, bool InToken)
     if (!InToken)
         FTokenStart = FCopyEnd = FSourcePtr;
     MoveToFront(KeepFrom);
-    if (!InToken) {
-        if (FDataEnd - FBufferStart >= ParserBufferSize) {
-            // A partial line carried over from a grown window is already too long.
-            FScanEnd = FBufferStart;
-            Terminate();
-            FSourceEnded = true;
-            ParseError("Line too long");
-        }
-    }
-    FBufferEnd = FBufferStart + ParserBufferSize;
-    while (InToken && FBufferEnd <= FDataEnd)
-        GrowWindow();
-    for (;;) {
+    if (InToken)
+        RefillTokenWindow();
+    else
+        RefillLineWindow();
+    Terminate();
+}
+
+void TCustomParser::RefillLineWindow()
+{
+    // A partial line carried over from a grown window may already be too long.
+    if (FDataEnd - FBufferStart < ParserBufferSize) {
+        SetWindow(ParserBufferSize);
         FillWindow();
         if (FDataEnd < FBufferEnd) {
             FScanEnd = FDataEnd;
-            break;
+            return;
         }
         // The last byte of a full window cannot hold the zero, so a line feed
         // there does not end the scan area: a line needs fewer than
         // ParserBufferSize bytes, its line break included.
-        if (FindScanEnd(InToken ? FSourcePtr : FBufferStart))
-            break;
-        if (!InToken) {
-            FScanEnd = FBufferStart;
-            Terminate();
-            FSourceEnded = true;
-            ParseError("Line too long");
-        }
-        GrowWindow();
+        if (FindScanEnd(FBufferStart))
+            return;
     }
+    FScanEnd = FBufferStart;
     Terminate();
+    FSourceEnded = true;
+    ParseError("Line too long");
+}
+
+void TCustomParser::RefillTokenWindow()
+{
+    const auto Reach = static_cast<size_t>(FSourcePtr - FBufferStart) + ParserBufferSize;
+    // A partial line carried over from a grown window may reach further.
+    SetWindow(std::max(Reach, static_cast<size_t>(FDataEnd - FBufferStart)));
+    FillWindow();
+    const char* ReachEnd = FBufferStart + Reach;
+    const bool StreamEnded = FDataEnd < FBufferEnd;
+    if (StreamEnded && FDataEnd < ReachEnd) {
+        FScanEnd = FDataEnd;
+        return;
+    }
+    const char* Last = std::min<const char*>(ReachEnd - 1, FDataEnd);
+    if (const void* Found = memrchr(FSourcePtr, '\n', static_cast<size_t>(Last - FSourcePtr)))
+        FScanEnd = static_cast<char*>(const_cast<void*>(Found)) + 1;
+    else
+        ExtendToEndOfLine();
+}
+
+// The token's current line is longer than a buffer: the scan area grows to
+// take it in, and ends with it.
+void TCustomParser::ExtendToEndOfLine()
+{
+    for (;;) {
+        const bool Full = FDataEnd == FBufferEnd;
+        const char* Limit = Full ? FBufferEnd - 1 : FDataEnd;
+        if (const void* Found = std::memchr(FSourcePtr, '\n', static_cast<size_t>(Limit - FSourcePtr))) {
+            FScanEnd = static_cast<char*>(const_cast<void*>(Found)) + 1;
+            return;
+        }
+        if (!Full) {
+            FScanEnd = FDataEnd;
+            return;
+        }
+        SetWindow(static_cast<size_t>(FBufferEnd - FBufferStart) * 2);
+        FillWindow();
+    }
 }
 
 void TCustomParser::MoveToFront(char* KeepFrom)
@@ -206,9 +243,10 @@ bool TCustomParser::FindScanEnd(const char* Lowest)
     return true;
 }
 
-void TCustomParser::GrowWindow()
+// The window is the part of the buffer a refill may fill; the allocation
+// grows with it and is kept.
+void TCustomParser::SetWindow(size_t Window)
 {
-    const size_t Window = static_cast<size_t>(FBufferEnd - FBufferStart) * 2;
     if (Window > FCapacity) {
         auto Bigger = std::make_unique<char[]>(Window);
         std::memcpy(Bigger.get(), FBufferStart, static_cast<size_t>(FDataEnd - FBufferStart));

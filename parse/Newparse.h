@@ -105,9 +105,12 @@ protected:
 private:
     void Refill(char* KeepFrom, bool InToken);
     void MoveToFront(char* KeepFrom);
+    void RefillLineWindow();
+    void RefillTokenWindow();
+    void ExtendToEndOfLine();
     void FillWindow();
     bool FindScanEnd(const char* Lowest);
-    void GrowWindow();
+    void SetWindow(size_t Window);
     void EndSourceAtReadPosition();
     void Terminate();
 

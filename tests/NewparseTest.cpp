@@ -955,15 +955,21 @@ TEST(CustomParser, LineTooLongHoldingADelimitedToken)
 
 // After a token that grew the buffer, the long line behind it is still too
 // long when it is read between tokens.
+// Whether a line is too long never depends on the tokens before it: a
+// comment that grew the buffer does not make room for a long line after it.
+// The line feeds inside the comment are not counted, so the long line is
+// line 2.
 TEST(CustomParser, LineTooLongAfterATokenThatGrewTheBuffer)
 {
     for (const std::string_view Eol : LineBreaks) {
         for (const size_t InToken : {6000u, 9000u, 20000u}) {
-            const std::string E(Eol);
-            const std::string Source =
-                "<!--" + E + std::string(InToken, 'c') + E + "-->" + E + std::string(20000, 'b') + E + "x";
-            const std::string Error = ParserErrorOf(HtmlTokenizer, Source);
-            EXPECT_TRUE(Error.starts_with("Line too long on line ")) << Escaped(Error) << " with " << InToken;
+            for (const size_t Long : {4200u, 5000u, 20000u}) {
+                const std::string E(Eol);
+                const std::string Source =
+                    "<!--" + E + std::string(InToken, 'c') + E + "-->" + E + std::string(Long, 'b') + E + "x";
+                EXPECT_EQ(ParserErrorOf(HtmlTokenizer, Source), "Line too long on line 2")
+                    << InToken << "-byte line in the comment, then a " << Long << "-byte line";
+            }
         }
     }
 }
