@@ -24,7 +24,7 @@ markwright_install() {
 }
 
 # What building the program needs.
-MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev)
+MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev)
 # What the tests add: GoogleTest, Google Benchmark, clang's fuzzer and
 # sanitizer runtimes, and a display server for the window tests.
 MARKWRIGHT_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth poppler-utils)

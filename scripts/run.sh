@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 markwright_install "${MARKWRIGHT_BUILD_PACKAGES[@]}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARKWRIGHT_TESTS=OFF -DMARKWRIGHT_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target markwright markwright-rtf
 exec build/markwright "$@"
