@@ -1,0 +1,97 @@
+// Throughput of the colouring, in source bytes per second, on generated pages
+// of the kind the editor opens: each filter whole, the HTML tokenizer alone
+// (what the filter adds is the difference), and a whole load through the
+// conversion format as the editor and markwright-rtf do it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/Corpus.h"
+#include "colour/Filters.h"
+#include "colour/RtfConv.h"
+#include "parse/Newparse.h"
+
+namespace {
+
+constexpr size_t SourceSize = 2 << 20;
+
+TLineBreak BreakOf(const benchmark::State& State)
+{
+    return State.range(0) ? TLineBreak::CrLf : TLineBreak::Lf;
+}
+
+void SetLabel(benchmark::State& State)
+{
+    State.SetLabel(State.range(0) ? "CR LF" : "LF");
+}
+
+template <class TSyntaxFilter>
+void RunFilter(benchmark::State& State, const std::string& Source)
+{
+    size_t Body = 0;
+    for (auto _ : State) {
+        std::string Rtf = TSyntaxFilter(Source).GetRtf();
+        Body = Rtf.size();
+        benchmark::DoNotOptimize(Rtf.data());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    State.counters["rtf_per_source_byte"] = static_cast<double>(Body) / static_cast<double>(Source.size());
+    SetLabel(State);
+}
+
+void BM_HtmlFilter(benchmark::State& State)
+{
+    RunFilter<THtmlSyntaxFilter>(State, MakeHtmlCorpus(SourceSize, BreakOf(State)));
+}
+
+void BM_CssFilter(benchmark::State& State)
+{
+    RunFilter<TCSSSyntaxFilter>(State, MakeCssCorpus(SourceSize, BreakOf(State)));
+}
+
+void BM_ExprFilter(benchmark::State& State)
+{
+    RunFilter<TExprSyntaxFilter>(State, MakeFormulaCorpus(SourceSize, BreakOf(State)));
+}
+
+void BM_HtmlTokenizer(benchmark::State& State)
+{
+    const std::string Source = MakeHtmlCorpus(SourceSize, BreakOf(State));
+    for (auto _ : State) {
+        TMemoryView Stream(Source);
+        const auto Parser = THtmlParser::Create(Stream);
+        size_t Text = 0;
+        while (Parser->FTokenKind != tkEnd) {
+            Text += Parser->TokenText().size();
+            Parser->ReadToken();
+        }
+        benchmark::DoNotOptimize(Text);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetLabel(State);
+}
+
+void BM_HtmlConversion(benchmark::State& State)
+{
+    const std::string Source = MakeHtmlCorpus(SourceSize, BreakOf(State));
+    static char Buffer[1 << 16];
+    for (auto _ : State) {
+        TMemoryView Stream(Source);
+        THtmlTagToRtf Conversion;
+        size_t Document = 0;
+        for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
+            Document += static_cast<size_t>(N);
+        benchmark::DoNotOptimize(Document);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetLabel(State);
+}
+
+} // namespace
+
+BENCHMARK(BM_HtmlFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CssFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExprFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlTokenizer)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlConversion)->Arg(0)->Unit(benchmark::kMillisecond);
