@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "platform/Classes.h"
 #include "platform/Clipboard.h"
@@ -55,6 +57,13 @@ QString UnsavableCharacterMessage(const QString& Text, size_t Index)
         .arg(Code)
         .arg(Line)
         .arg(At - LineStart + 1);
+}
+
+// The order of a map of formats.
+bool FormatBefore(const TRtfFormat& A, const TRtfFormat& B)
+{
+    return std::tie(A.Bold, A.Italic, A.Underline, A.Color.Red, A.Color.Green, A.Color.Blue, A.HalfPoints, A.FontName) <
+           std::tie(B.Bold, B.Italic, B.Underline, B.Color.Red, B.Color.Green, B.Color.Blue, B.HalfPoints, B.FontName);
 }
 
 } // namespace
@@ -393,18 +402,34 @@ std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
     return Result;
 }
 
+// A page of a few megabytes is hundreds of thousands of runs in a handful of
+// formats: each format is built once, and the runs' texts go in as views of
+// one string, with no string of their own.
 void TRichEdit::InsertRuns(const std::vector<TRtfRun>& Inserted)
 {
+    size_t Length = 0;
+    for (const TRtfRun& Run : Inserted)
+        Length += Run.Text.size();
+    QString Shown;
+    Shown.reserve(static_cast<qsizetype>(Length));
+    for (const TRtfRun& Run : Inserted)
+        Shown += QStringView(Run.Text);
+    // Runs carry every line break as "\n" already: a carriage return in them
+    // ends no line, even one that a "\n" follows.
+    Shown.replace(u'\r', QChar(ShownCarriageReturn));
+
+    std::map<TRtfFormat, QTextCharFormat, decltype(&FormatBefore)> Formats(&FormatBefore);
     QTextCursor Cursor = textCursor();
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
-    const TRtfFormat* Last = nullptr;
-    QTextCharFormat Char;
+    qsizetype From = 0;
     for (const TRtfRun& Run : Inserted) {
-        if (!Last || !(*Last == Run.Format))
-            Char = CharFormatOf(Run.Format);
-        Last = &Run.Format;
-        Cursor.insertText(ControlTextOf(Run.Text), Char);
+        auto Known = Formats.find(Run.Format);
+        if (Known == Formats.end())
+            Known = Formats.emplace(Run.Format, CharFormatOf(Run.Format)).first;
+        const auto Size = static_cast<qsizetype>(Run.Text.size());
+        Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Known->second);
+        From += Size;
     }
     Cursor.endEditBlock();
     setTextCursor(Cursor);

@@ -1,0 +1,539 @@
+// The edit control on Qt's offscreen platform: loading through the conversion
+// formats, saving the raw text, the clipboard, find and the modified flag.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/Clipboard.h"
+#include "platform/RichEdit.h"
+#include "platform/Rtf.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const char* const LineBreaks[] = {"\r\n", "\n"};
+const char* const Extensions[] = {".htm", ".css", ".ff1", ".txt"};
+
+void WriteFile(const QString& FileName, const std::string& Bytes)
+{
+    QFile File(FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    ASSERT_EQ(File.write(Bytes.data(), static_cast<qint64>(Bytes.size())), static_cast<qint64>(Bytes.size()));
+}
+
+std::string ReadFile(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return File.readAll().toStdString();
+}
+
+template <class TAction>
+std::string MessageOf(TAction&& Action)
+{
+    try {
+        Action();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return "(no exception)";
+}
+
+// Source with every "\n" written as LineBreak.
+std::string WithBreaks(const std::string& Source, const std::string& LineBreak)
+{
+    std::string Result;
+    for (const char C : Source)
+        Result += C == '\n' ? LineBreak : std::string(1, C);
+    return Result;
+}
+
+// The format of the character at Position.
+QTextCharFormat FormatAt(const TRichEdit& Edit, int Position)
+{
+    QTextCursor Cursor(Edit.document());
+    Cursor.setPosition(Position + 1);
+    return Cursor.charFormat();
+}
+
+QColor ColourOf(const QTextCharFormat& Format)
+{
+    return Format.foreground().style() == Qt::NoBrush ? QColor() : Format.foreground().color();
+}
+
+void TypeText(QWidget* Widget, const QString& Text)
+{
+    for (const QChar C : Text) {
+        if (C == u'\n')
+            QTest::keyClick(Widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, Widget, Qt::Key_unknown, QString(C), Qt::NoModifier);
+    }
+}
+
+void MoveToEnd(TRichEdit& Edit)
+{
+    Edit.SetSelStart(Edit.TextLength());
+}
+
+class RichEditTest : public ::testing::Test {
+protected:
+    // Loads Source from a file with Extension and saves it in plain-text mode
+    // to another file: what the editor does on Open and Save.
+    std::string RoundTrip(const std::string& Source, const QString& Extension)
+    {
+        const QString In = Dir.filePath("in" + Extension), Out = Dir.filePath("out" + Extension);
+        WriteFile(In, Source);
+        QFile::remove(Out);
+        TRichEdit Control;
+        Control.LoadFromFile(In);
+        Control.SetPlainText(true);
+        Control.SaveToFile(Out);
+        return ReadFile(Out);
+    }
+
+    void Load(const std::string& Source, const QString& Name)
+    {
+        WriteFile(Dir.filePath(Name), Source);
+        Edit.LoadFromFile(Dir.filePath(Name));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Edit.resize(600, 400);
+        Edit.show();
+    }
+
+    QTemporaryDir Dir;
+    TRichEdit Edit;
+};
+
+// --- Loss-free load and save ------------------------------------------------
+
+class RoundTripTest : public RichEditTest, public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {
+protected:
+    QString Extension() const { return std::get<0>(GetParam()); }
+    std::string LineBreak() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(RoundTripTest, SavesTheBytesItLoaded)
+{
+    std::string AllHighBytes;
+    for (int Byte = 128; Byte < 256; ++Byte)
+        AllHighBytes += static_cast<char>(Byte);
+    std::string ControlBytes;
+    for (int Byte = 1; Byte < 32; ++Byte)
+        if (Byte != '\r' && Byte != '\n')
+            ControlBytes += static_cast<char>(Byte);
+
+    // Each source is written with the parameter's line breaks in place of "\n".
+    const std::string Sources[] = {
+        "",
+        "\n",
+        "\n\n\n",
+        "<p>Hello, world</p>\n",
+        "<p>no line break at the end</p>",
+        "<td>\tindented\t</td>   \n\t\t\n   \n",
+        AllHighBytes + "\n" + AllHighBytes.substr(0, 64) + "\n" + AllHighBytes.substr(64),
+        "a\xA0" "b&nbsp;\xA0\n\xA0\n",
+        ControlBytes + "\n<p " + ControlBytes + ">" + ControlBytes + "</p>\n",
+        "x{\\rtf1\\ansi {\\b bold}\\par}\n\\'41 \\u8594? {{}} \\\n\\",
+        "<a href=\"{x}\\y\">{\\}</a>\n/* {x} */ a { color: red; }\n(1 + [2]) * \"{\\\"}\"\n",
+        "a\rb\rc\n\r\rx\n\r\r\r",
+        // A carriage return right before a CR LF line break; in a file with LF
+        // line breaks it would make a CR LF of its own.
+        LineBreak() == "\r\n" ? "ends in CR\r\n<p>\r\n" : "ends in CR\r",
+        "&amp;&#169;&#x2192;&lt&;&\n<!-- a -- b --><!---->",
+        "<!DOCTYPE html>\n<html><head><title>T\xE9st</title></head>\n<body onload=\"f('x')\">\n",
+        "<p class='open quote>never closed\n",
+        "text then <a href=\"unclosed",
+        "text then <!-- unclosed comment\n   still comment",
+        "text then <unclosed tag",
+        "a { color: red; /* unclosed comment",
+        "a { color: red;\n  background: blue",
+        "(1 + [2 * \"open quote",
+        "x = \"unclosed\nquote",
+        "\\",
+        "<",
+        "&",
+        "\r",
+    };
+    for (const std::string& Source : Sources) {
+        const std::string Bytes = WithBreaks(Source, LineBreak());
+        EXPECT_EQ(RoundTrip(Bytes, Extension()), Bytes);
+    }
+}
+
+// A generated source: short lines of markup, style sheet and formula pieces,
+// mixed with arbitrary bytes. Lone carriage returns never stand right before
+// a "\n" line break, where they would make a CR LF.
+std::string GeneratedSource(std::mt19937& Random, const std::string& LineBreak)
+{
+    static const char* const Pieces[] = {
+        "<",  "</", ">",    "/>",  "<!--", "-->", "<!",  "<?",   "&",     "&amp;", "&#169;", ";",   "\"",
+        "'",  "=",  "{",    "}",   "\\",   "/*",  "*/",  "(",    ")",     "[",     "]",      "+",   "-",
+        "*",  ":",  "1.5e3", "p",  "href", "word", " ",  "  ",   "\t",    "\r",    "\xA0",   "\x81", "\xFF",
+        "<p>", "</p>", "<a href=\"x\">", "color: red;", "<!-- c -->", "/* c */", "sin(x)",
+    };
+    std::uniform_int_distribution<int> LineCount(0, 12), PieceCount(0, 24), PieceIndex(0, std::size(Pieces));
+    std::uniform_int_distribution<int> AnyByte(1, 255);
+    std::string Source;
+    const int Lines = LineCount(Random);
+    for (int Line = 0; Line < Lines; ++Line) {
+        std::string Text;
+        const int Count = PieceCount(Random);
+        for (int I = 0; I < Count; ++I) {
+            const int Index = PieceIndex(Random);
+            if (Index < static_cast<int>(std::size(Pieces))) {
+                Text += Pieces[Index];
+                continue;
+            }
+            const int Byte = AnyByte(Random);
+            if (Byte != '\n')
+                Text += static_cast<char>(Byte);
+        }
+        if (LineBreak == "\n" && !Text.empty() && Text.back() == '\r')
+            Text += 'x';
+        Source += Text;
+        if (Line + 1 < Lines || Random() % 2)
+            Source += LineBreak;
+    }
+    return Source;
+}
+
+TEST_P(RoundTripTest, SavesTheBytesOfGeneratedSources)
+{
+    for (unsigned Seed = 1; Seed <= 150; ++Seed) {
+        std::mt19937 Random(Seed);
+        const std::string Source = GeneratedSource(Random, LineBreak());
+        const std::string Saved = RoundTrip(Source, Extension());
+        ASSERT_EQ(Saved, Source) << "seed " << Seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByExtensionAndLineBreak, RoundTripTest,
+                         ::testing::Combine(::testing::ValuesIn(Extensions), ::testing::ValuesIn(LineBreaks)),
+                         [](const auto& Info) {
+                             const std::string Extension = std::get<0>(Info.param) + 1;
+                             return Extension + (std::get<1>(Info.param) == "\n"s ? "_LF" : "_CRLF");
+                         });
+
+// --- Loading ------------------------------------------------------------------
+
+TEST_F(RichEditTest, LoadShowsTheFormatsTheHtmlFilterChose)
+{
+    const std::string Source = "<p>x &amp; y<!-- note --></p>";
+    Load(Source, "page.htm");
+    ASSERT_EQ(Edit.Text().toStdString(), Source);
+
+    const QColor Navy(0, 0, 128), Green(0, 128, 0);
+    struct {
+        const char* Piece;
+        bool Bold, Italic;
+        double Points;  // 0: not checked
+        QColor Colour;  // invalid: the automatic text colour
+    } const Cases[] = {
+        {"<p>", true, false, 9, QColor()},
+        {"</p>", true, false, 9, QColor()},
+        {"<!-- note -->", false, true, 0, Navy},
+        {"&amp;", false, false, 0, Green},
+        {"x ", false, false, 0, QColor()},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Piece);
+        const int From = static_cast<int>(Source.find(Case.Piece));
+        for (int At = From; At < From + static_cast<int>(strlen(Case.Piece)); ++At) {
+            const QTextCharFormat Format = FormatAt(Edit, At);
+            EXPECT_EQ(Format.fontWeight() >= QFont::Bold, Case.Bold) << At;
+            EXPECT_EQ(Format.fontItalic(), Case.Italic) << At;
+            if (Case.Points > 0) {
+                EXPECT_EQ(Format.fontPointSize(), Case.Points) << At;
+            }
+            EXPECT_EQ(ColourOf(Format), Case.Colour) << At;
+        }
+    }
+}
+
+TEST_F(RichEditTest, LoadShowsBytesAsCodePage1252Characters)
+{
+    for (const char* Extension : Extensions) {
+        SCOPED_TRACE(Extension);
+        Load("\x80\x81\x9F\xA0\xE9\r\x0D\x0A", QString("bytes") + Extension);
+        EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"\u20AC\u0081\u0178\u00A0\u00E9\u240D\n"));
+        EXPECT_FALSE(Edit.Modified());
+        EXPECT_FALSE(Edit.CanUndo());
+        EXPECT_EQ(Edit.SelStart(), 0);
+    }
+}
+
+TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
+{
+    const QString Missing = Dir.filePath("missing.htm");
+    const QString LongLine = Dir.filePath("long.htm");
+    WriteFile(LongLine, "<p>" + std::string(5000, 'a') + "</p>\r\n");
+    struct {
+        QString FileName;
+        std::string Message;
+    } const Cases[] = {
+        {Missing, "Cannot open file " + Missing.toStdString()},
+        {LongLine, "Failed to Load Stream"},
+    };
+    Load("a\nb", "before.htm");
+    TypeText(&Edit, "typed");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.FileName.toStdString());
+        EXPECT_EQ(MessageOf([&] { Edit.LoadFromFile(Case.FileName); }), Case.Message);
+        EXPECT_EQ(Edit.Text(), "typeda\nb");
+        EXPECT_TRUE(Edit.Modified());
+        EXPECT_STREQ(Edit.LineBreak(), "\n");
+    }
+}
+
+// --- Saving -------------------------------------------------------------------
+
+TEST_F(RichEditTest, SaveWritesTheRawTextInTheDocumentsLineBreakStyle)
+{
+    struct {
+        const char* Loaded;  // nullptr: a new document
+        std::string Expected;
+    } const Cases[] = {
+        {"<p>a</p>\nb&nbsp;\xA0{\\}\n", "<p>a</p>\nb&nbsp;\xA0{\\}\nc\n<i>d</i>"},
+        {"<p>a</p>\r\nb&nbsp;\xA0{\\}\r\n", "<p>a</p>\r\nb&nbsp;\xA0{\\}\r\nc\r\n<i>d</i>"},
+        {nullptr, "c\r\n<i>d</i>"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Expected);
+        TRichEdit Fresh;
+        Fresh.show();
+        if (Case.Loaded) {
+            WriteFile(Dir.filePath("styled.htm"), Case.Loaded);
+            Fresh.LoadFromFile(Dir.filePath("styled.htm"));
+        }
+        MoveToEnd(Fresh);
+        TypeText(&Fresh, "c\n<i>d</i>");
+        Fresh.SetPlainText(true);
+        Fresh.SaveToFile(Dir.filePath("saved.htm"));
+        EXPECT_EQ(ReadFile(Dir.filePath("saved.htm")), Case.Expected);
+    }
+}
+
+TEST_F(RichEditTest, SaveRefusesACharacterCodePage1252CannotHold)
+{
+    const QString Existing = Dir.filePath("existing.htm"), New = Dir.filePath("new.htm");
+    Load("<p>one</p>\ntwo\n", "existing.htm");
+    Edit.SetSelStart(static_cast<int>(std::string("<p>one</p>\ntw").size()));
+    TypeText(&Edit, QString::fromUtf16(u"\u2192"));
+    Edit.SetPlainText(true);
+    for (const QString& Target : {Existing, New}) {
+        SCOPED_TRACE(Target.toStdString());
+        const std::string Message = MessageOf([&] { Edit.SaveToFile(Target); });
+        EXPECT_NE(Message.find("\u2192"), std::string::npos) << Message;
+        EXPECT_NE(Message.find("2192"), std::string::npos) << Message;
+        EXPECT_NE(Message.find("line 2"), std::string::npos) << Message;
+        EXPECT_NE(Message.find("column 3"), std::string::npos) << Message;
+    }
+    EXPECT_EQ(ReadFile(Existing), "<p>one</p>\ntwo\n");
+    EXPECT_FALSE(QFile::exists(New));
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"existing.htm"});
+}
+
+TEST_F(RichEditTest, SaveKeepsTheTargetsPermissions)
+{
+    const QString Target = Dir.filePath("shared.htm");
+    Load("<p>a</p>\n", "shared.htm");
+    ASSERT_EQ(::chmod(QFile::encodeName(Target).constData(), 0640), 0);
+    MoveToEnd(Edit);
+    TypeText(&Edit, "b");
+    Edit.SetPlainText(true);
+    Edit.SaveToFile(Target);
+    EXPECT_EQ(ReadFile(Target), "<p>a</p>\nb");
+    struct stat Status {};
+    ASSERT_EQ(::stat(QFile::encodeName(Target).constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0640u);
+}
+
+TEST_F(RichEditTest, FailedSaveRaisesCannotCreateFile)
+{
+    const QString Target = Dir.filePath("no such folder/page.htm");
+    TypeText(&Edit, "text");
+    Edit.SetPlainText(true);
+    EXPECT_EQ(MessageOf([&] { Edit.SaveToFile(Target); }), "Cannot create file " + Target.toStdString());
+    EXPECT_FALSE(QFile::exists(Target));
+}
+
+// --- The clipboard ------------------------------------------------------------
+
+const TRtfRun* RunWith(const std::vector<TRtfRun>& Runs, std::u16string_view Text)
+{
+    for (const TRtfRun& Run : Runs)
+        if (Run.Text.find(Text) != std::u16string::npos)
+            return &Run;
+    return nullptr;
+}
+
+TEST_F(RichEditTest, CopyOffersRtfAndPlainTextOfTheSelection)
+{
+    const std::string Source = "<p>one &amp; two</p>\n<!-- c -->{\\}\xE9\n";
+    Load(Source, "copy.htm");
+    const int From = 1, To = static_cast<int>(Source.size()) - 1;
+    Edit.SetSelStart(From);
+    Edit.SetSelLength(To - From);
+    Edit.CopyToClipboard();
+
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    QStringList Formats = Data->formats();
+    Formats.sort();
+    EXPECT_EQ(Formats, (QStringList{"text/plain", "text/rtf"}));
+    const QString Selected = QString::fromLatin1(Source.substr(From, To - From));
+    EXPECT_EQ(Data->text(), Selected);
+
+    const QByteArray Rtf = Data->data("text/rtf");
+    const std::vector<TRtfRun> Runs = ReadRtf(std::string_view(Rtf.constData(), static_cast<size_t>(Rtf.size())));
+    std::u16string Text;
+    for (const TRtfRun& Run : Runs)
+        Text += Run.Text;
+    EXPECT_EQ(QString::fromStdU16String(Text), Selected);
+
+    const TRtfRun* Entity = RunWith(Runs, u"&amp;");
+    const TRtfRun* Comment = RunWith(Runs, u"<!-- c -->");
+    const TRtfRun* Tag = RunWith(Runs, u"</p>");
+    ASSERT_TRUE(Entity && Comment && Tag);
+    EXPECT_EQ(Entity->Format.Color, (TRtfColor{0, 128, 0}));
+    EXPECT_EQ(Comment->Format.Color, (TRtfColor{0, 0, 128}));
+    EXPECT_TRUE(Comment->Format.Italic);
+    EXPECT_TRUE(Tag->Format.Bold);
+    EXPECT_EQ(Tag->Format.HalfPoints, 18);
+    EXPECT_EQ(Edit.Text().toLatin1().toStdString(), Source) << "copy changed the text";
+}
+
+TEST_F(RichEditTest, CutRemovesTheSelectionAndOffersIt)
+{
+    Load("<p>one</p>", "cut.htm");
+    Edit.SetSelStart(3);
+    Edit.SetSelLength(3);
+    Edit.CutToClipboard();
+    EXPECT_EQ(Edit.Text(), "<p></p>");
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    EXPECT_EQ(Data->text(), "one");
+    EXPECT_TRUE(Data->hasFormat("text/rtf"));
+}
+
+TEST_F(RichEditTest, PasteOfRtfKeepsTheColours)
+{
+    SetClipboardRtfAndText("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                           "{\\cf1 red}{\\cf2\\b blue}\\par plain}",
+                           "not this");
+    TypeText(&Edit, "[]");
+    Edit.SetSelStart(1);
+    Edit.PasteFromClipboard();
+    EXPECT_EQ(Edit.Text(), "[redblue\nplain]");
+    EXPECT_EQ(ColourOf(FormatAt(Edit, 1)), QColor(255, 0, 0));
+    EXPECT_EQ(ColourOf(FormatAt(Edit, 4)), QColor(0, 0, 255));
+    EXPECT_EQ(FormatAt(Edit, 4).fontWeight(), QFont::Bold);
+    EXPECT_EQ(ColourOf(FormatAt(Edit, 10)), QColor());
+    EXPECT_EQ(Edit.SelStart(), 14);
+}
+
+TEST_F(RichEditTest, PasteOfOwnCopyKeepsTheColoursAndText)
+{
+    Load("a &amp; <!-- c -->\r\r\nb\r", "own.htm");
+    Edit.selectAll();
+    Edit.CopyToClipboard();
+    TRichEdit Other;
+    Other.PasteFromClipboard();
+    EXPECT_EQ(Other.Text(), QString::fromUtf16(u"a &amp; <!-- c -->\u240D\nb\u240D"));
+    EXPECT_EQ(ColourOf(FormatAt(Other, 2)), QColor(0, 128, 0));
+    EXPECT_EQ(ColourOf(FormatAt(Other, 8)), QColor(0, 0, 128));
+    EXPECT_TRUE(FormatAt(Other, 8).fontItalic());
+}
+
+TEST_F(RichEditTest, PasteOfPlainTextInsertsIt)
+{
+    SetClipboardText(QString::fromUtf16(u"plain\ttext\r\nnext\rline \u00A0"));
+    TypeText(&Edit, "ab");
+    Edit.SetSelStart(1);
+    Edit.PasteFromClipboard();
+    EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"aplain\ttext\nnext\u240Dline \u00A0b"));
+}
+
+// --- Find ---------------------------------------------------------------------
+
+TEST_F(RichEditTest, FindTextHonoursTheRangeAndOptions)
+{
+    // Positions: "concatenate" 0-10, "the" 12, "Cat" 16, ";" 19, "\n" 20, "a" 21, "cat" 23-25.
+    Load("concatenate the Cat;\na cat", "find.txt");
+    ASSERT_EQ(Edit.TextLength(), 26);
+    struct {
+        const char* Search;
+        int Start, Length;
+        unsigned Options;
+        int Expected;
+    } const Cases[] = {
+        {"cat", 0, 26, 0, 3},
+        {"cat", 0, 26, stMatchCase, 3},
+        {"cat", 0, 26, stWholeWord, 16},
+        {"cat", 0, 26, stWholeWord | stMatchCase, 23},
+        {"Cat", 0, 26, stMatchCase, 16},
+        {"CAT", 0, 26, stMatchCase, -1},
+        {"cat", 4, 22, 0, 16},
+        {"cat", 16, 2, 0, -1},   // the match would end past the range
+        {"cat", 16, 3, 0, 16},   // ends exactly at the end of the range
+        {"cat", 17, 9, 0, 23},
+        {"cat", 23, 3, 0, 23},   // ends exactly at the end of the text
+        {"cat", 23, 100, 0, 23}, // the range is cut at the end of the text
+        {"cat", 24, 2, 0, -1},
+        {"Cat;", 0, 26, stWholeWord, 16},
+        {"concatenate", 0, 26, stWholeWord, 0},
+        {"dog", 0, 26, 0, -1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Search << " from " << Case.Start << " for " << Case.Length
+                                        << " options " << Case.Options);
+        EXPECT_EQ(Edit.FindText(Case.Search, Case.Start, Case.Length, Case.Options), Case.Expected);
+    }
+}
+
+// --- The modified flag --------------------------------------------------------
+
+TEST_F(RichEditTest, UndoBackToTheSavedStateClearsModified)
+{
+    Load("<p>a</p>", "undo.htm");
+    MoveToEnd(Edit);
+    TypeText(&Edit, "x");
+    EXPECT_TRUE(Edit.Modified());
+    Edit.undo();
+    EXPECT_EQ(Edit.Text(), "<p>a</p>");
+    EXPECT_FALSE(Edit.Modified());
+
+    TypeText(&Edit, "x");
+    Edit.SetModified(false);  // as after a save
+    TypeText(&Edit, "y");
+    EXPECT_TRUE(Edit.Modified());
+    Edit.undo();
+    EXPECT_EQ(Edit.Text(), "<p>a</p>x");
+    EXPECT_FALSE(Edit.Modified());
+    Edit.undo();
+    EXPECT_EQ(Edit.Text(), "<p>a</p>");
+    EXPECT_TRUE(Edit.Modified());
+}
+
+} // namespace
