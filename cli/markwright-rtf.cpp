@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "colour/RtfConv.h"
 #include "platform/Classes.h"
@@ -73,9 +74,9 @@ int Convert(const TOptions& Options)
             Stream = std::make_unique<TFileStream>(Options.FileName, TFileMode::fmOpenRead);
         }
         const std::unique_ptr<TConversion> Conversion = Class();
-        static char Buffer[1 << 16];
-        for (int N; (N = Conversion->ConvertReadStream(*Stream, Buffer, sizeof Buffer)) > 0;)
-            WriteAll(Buffer, static_cast<size_t>(N));
+        std::vector<char> Buffer(1 << 16);
+        for (int N; (N = Conversion->ConvertReadStream(*Stream, Buffer.data(), static_cast<int>(Buffer.size()))) > 0;)
+            WriteAll(Buffer.data(), static_cast<size_t>(N));
         if (std::fflush(stdout) != 0)
             throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
     } catch (const Exception& E) {
