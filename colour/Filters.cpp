@@ -1,5 +1,6 @@
 #include "colour/Filters.h"
 
+#include <array>
 #include <cassert>
 
 #include "parse/Newparse.h"
@@ -15,6 +16,22 @@ void AppendHexEscape(std::string& Out, unsigned char C)
     Out += HexDigits[C & 15];
 }
 
+constexpr std::array<bool, 256> MakeRtfSpecials()
+{
+    std::array<bool, 256> Table{};
+    for (const unsigned char C : std::string_view("\\{}\r\n"))
+        Table[C] = true;
+    return Table;
+}
+
+constexpr std::array<bool, 256> RtfSpecials = MakeRtfSpecials();
+
+// The bytes that AppendRtfText does not copy as they are.
+inline bool IsRtfSpecial(char C)
+{
+    return RtfSpecials[static_cast<unsigned char>(C)];
+}
+
 bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t TextLength)
 {
     const auto Span = static_cast<size_t>(Parser.TokenEndOffset() - Parser.TokenOffset());
@@ -25,16 +42,21 @@ bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t 
 
 void AppendRtfText(std::string& Out, std::string_view Text)
 {
-    for (size_t From = 0;;) {
-        const size_t Special = Text.find_first_of("\\{}\r\n", From);
-        Out.append(Text.substr(From, Special - From));
-        if (Special == std::string_view::npos)
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+        // Most of a token's text is plain: copy it in runs.
+        const char* const Run = P;
+        while (P < End && !IsRtfSpecial(*P))
+            ++P;
+        Out.append(Run, static_cast<size_t>(P - Run));
+        if (P == End)
             return;
-        From = Special + 1;
-        switch (Text[Special]) {
+        const char C = *P++;
+        switch (C) {
         case '\r':
-            if (From < Text.size() && Text[From] == '\n') {
-                ++From;
+            if (P < End && *P == '\n') {
+                ++P;
                 Out += "\\par ";
             } else {
                 AppendHexEscape(Out, '\r');
@@ -45,7 +67,7 @@ void AppendRtfText(std::string& Out, std::string_view Text)
             break;
         default:
             Out += '\\';
-            Out += Text[Special];
+            Out += C;
         }
     }
 }
@@ -62,10 +84,24 @@ void TFilter::RenderTokens(TCustomParser& Parser, std::string_view Source, std::
     }
 }
 
-std::string TFilter::GetRtf()
+std::string TFilter::GetRtf() &
 {
     Render();
     return FRtf;
+}
+
+std::string TFilter::GetRtf() &&
+{
+    Render();
+    return std::move(FRtf);
+}
+
+// A body takes one and a half to two and a half bytes per source byte.
+// Reserving twice the source at once spares the copies of a growing string;
+// the part that stays unused is never touched.
+void TFilter::ReserveBody()
+{
+    FRtf.reserve(FRtf.size() + 2 * FText.size());
 }
 
 void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t UpTo)
@@ -100,11 +136,13 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
 void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
                              const std::string& Text, std::string_view Close)
 {
-    AppendEscaped(Out, Open);
+    // A delimiter holds no line break: the text rule escapes it as
+    // AppendEscaped does.
+    AppendRtfText(Out, Open);
     AppendRtfText(Out, Text);
     FOffset += static_cast<int32_t>(Open.size() + Text.size());
     if (HasClosingDelimiter(Parser, Open.size(), Text.size())) {
-        AppendEscaped(Out, Close);
+        AppendRtfText(Out, Close);
         FOffset += static_cast<int32_t>(Close.size());
     }
 }
@@ -117,6 +155,7 @@ void THtmlSyntaxFilter::Render()
     const auto Parser = THtmlParser::Create(Stream);
     FLine = 1;
     FOffset = 0;
+    ReserveBody();
     RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
         const uint8_t Kind = Parser->FTokenKind;
         const char* Group = nullptr;
@@ -162,6 +201,7 @@ void TCSSSyntaxFilter::Render()
     const auto Parser = TCSSParser::Create(Stream);
     FLine = 1;
     FOffset = 0;
+    ReserveBody();
     RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
         switch (Parser->FTokenKind) {
         case tkComment:

@@ -16,7 +16,10 @@ public:
     TFilter(const TFilter&) = delete;
     TFilter& operator=(const TFilter&) = delete;
 
-    std::string GetRtf();
+    // A filter renders once: a temporary one hands its body over instead of
+    // copying it, which matters for a body of many megabytes.
+    std::string GetRtf() &;
+    std::string GetRtf() &&;
 
 protected:
     virtual void Render() = 0;
@@ -26,6 +29,7 @@ protected:
     void RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out,
                       const std::function<void(const std::string&)>& WriteToken);
 
+    void ReserveBody();
     // The layout rule: the source's white space from FOffset up to UpTo,
     // written in its order (line breaks as "\par ", tabs as "\tab ", spaces
     // as spaces, other control bytes as "\'hh"), advancing FLine and FOffset.

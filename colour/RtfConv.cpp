@@ -29,6 +29,14 @@ std::string FillTemplate(const char* Template, const std::string& Body)
     return Document;
 }
 
+std::string FillTemplate(const char* Template, std::string&& Body)
+{
+    const char* Slot = std::strstr(Template, "%s");
+    Body.insert(0, Template, static_cast<size_t>(Slot - Template));
+    Body.append(Slot + 2);
+    return std::move(Body);
+}
+
 namespace {
 
 // The byte that stands in the filter's input for a character code page 1252
@@ -101,8 +109,7 @@ int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Coun
         int64_t Got = 0;
         for (int64_t N; Got < Size && (N = Stream.Read(FData.data() + Got, Size - Got)) > 0;)
             Got += N;
-        const std::string Text(FData.data(), strnlen(FData.data(), static_cast<size_t>(Got)));
-        FDocument = RenderDocument(Text);
+        FDocument = RenderDocument(std::string(FData.data(), strnlen(FData.data(), static_cast<size_t>(Got))));
         FHandingOut = true;
     }
     return ReadChunk(Buffer, Count);
@@ -119,19 +126,19 @@ int TSyntaxConversion::ReadChunk(char* Buffer, int Count)
     return N;
 }
 
-std::string THtmlTagToRtf::RenderDocument(const std::string& Text) const
+std::string THtmlTagToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(Text).GetRtf());
+    return FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(std::move(Text)).GetRtf());
 }
 
-std::string TCSSToRtf::RenderDocument(const std::string& Text) const
+std::string TCSSToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(Text).GetRtf());
+    return FillTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(std::move(Text)).GetRtf());
 }
 
-std::string TExprToRtf::RenderDocument(const std::string& Text) const
+std::string TExprToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(ExprRtfTemplate, TExprSyntaxFilter(Text).GetRtf());
+    return FillTemplate(ExprRtfTemplate, TExprSyntaxFilter(std::move(Text)).GetRtf());
 }
 
 void RegisterConversionFormats()

@@ -14,6 +14,8 @@ extern const char* const ExprRtfTemplate;
 
 // The template with Body in place of its one "%s".
 std::string FillTemplate(const char* Template, const std::string& Body);
+// The same, built in Body's own storage.
+std::string FillTemplate(const char* Template, std::string&& Body);
 
 // The coloured rendering of pasted text: the HTML filter's body in
 // HtmlRtfTemplate. A character that code page 1252 cannot hold is written as
@@ -28,7 +30,8 @@ public:
     int ReadChunk(char* Buffer, int Count);
 
 protected:
-    virtual std::string RenderDocument(const std::string& Text) const = 0;
+    // Text is the conversion's to keep: the filter takes it over uncopied.
+    virtual std::string RenderDocument(std::string Text) const = 0;
 
     std::vector<char> FData;
     std::string FDocument;
@@ -41,17 +44,17 @@ private:
 
 class THtmlTagToRtf : public TSyntaxConversion {
 protected:
-    std::string RenderDocument(const std::string& Text) const override;
+    std::string RenderDocument(std::string Text) const override;
 };
 
 class TCSSToRtf : public TSyntaxConversion {
 protected:
-    std::string RenderDocument(const std::string& Text) const override;
+    std::string RenderDocument(std::string Text) const override;
 };
 
 class TExprToRtf : public TSyntaxConversion {
 protected:
-    std::string RenderDocument(const std::string& Text) const override;
+    std::string RenderDocument(std::string Text) const override;
 };
 
 // The clipboard format "Rich Text Format", set by RegisterConversionFormats.
