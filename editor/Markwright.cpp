@@ -75,9 +75,10 @@ const TActionRow ActionTable[] = {
      &THtmlForm::EditSelectAll1Execute},
     {"EditDelete1", "Edit", "&Delete", "Delete|Deletes selection", 15, "", &THtmlForm::EditDelete1Execute},
     {"EditUndo1", "Edit", "&Undo", "Undo|Undo last action", 3, "Ctrl+Z", &THtmlForm::EditUndo1Execute},
-    {"EditFind1", "Edit", "&Find", "Find|Find text in document", 12, "", nullptr},
-    {"EditReplace1", "Edit", "&Replace", "Replace|Replace text in document", 13, "", nullptr},
-    {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags|Enter WebBroker special tags", 22, "", nullptr},
+    {"EditFind1", "Edit", "&Find", "Find|Find text in document", 12, "", &THtmlForm::EditFind1Execute},
+    {"EditReplace1", "Edit", "&Replace", "Replace|Replace text in document", 13, "", &THtmlForm::EditReplace1Execute},
+    {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags|Enter WebBroker special tags", 22, "",
+     &THtmlForm::SpecialTagsExecute},
     {"LaunchBrowser", "File", "&Browse", "Launch|Launch your browser", 23, "", &THtmlForm::LaunchBrowserExecute},
     {"FilePrintCmd", "File", "&Print", "Print|Print current file.", 14, "", &THtmlForm::FilePrintCmdExecute},
     {"BoldTag", "Insert", "Bold Tags", "Bold Tags|Insert bold tags at cursor", 16, "", &THtmlForm::ToolButton14Click},
@@ -177,6 +178,7 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     connect(Editor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
     UpdateEditActions();
+    CreateEditingCommands();
 
     FSaveDialog = [this](const QString& Proposed) {
         return RunFileDialog(this, QFileDialog::AcceptSave, QString(), SaveFilter, Proposed);

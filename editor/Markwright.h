@@ -14,6 +14,9 @@ class QAction;
 class QLabel;
 class QPrinter;
 class QToolBar;
+class TCaretText;
+class TFindDialog;
+class TReplaceDialog;
 
 class THtmlForm : public QMainWindow {
     Q_OBJECT
@@ -54,6 +57,25 @@ public:
     void HRTagExecute(QObject* Sender);
     void ParaTagExecute(QObject* Sender);
     void BRTagExecute(QObject* Sender);
+    void SpecialTagsExecute(QObject* Sender);
+
+    // Find and replace: the two modeless dialogs and their handlers; Sender
+    // is the dialog whose button was pressed.
+    void EditFind1Execute(QObject* Sender);
+    void EditReplace1Execute(QObject* Sender);
+    void FindDialog1Find(QObject* Sender);
+    void ReplaceDialog1Replace(QObject* Sender);
+    TFindDialog* FindDialog1 = nullptr;
+    TReplaceDialog* ReplaceDialog1 = nullptr;
+
+    // The live colouring of the tag, entity or word at the caret after every
+    // change of the editor's text. Positions in FTagStart and FTagEnd count
+    // from 1, with one character per line break.
+    void EditorChange(QObject* Sender);
+    void EditorSelectionChange(QObject* Sender);
+    QString GetTagAtCaret();
+    static bool IsTagOrEntity(const QString& Text);
+    void HighlightTag(const QString& Text);
 
     // Seams for the dialogs the document commands run: each returns the
     // user's choice, an empty name for Cancel.
@@ -79,11 +101,16 @@ private:
     void ShowEditorMenu(const QPoint& Position);
     void LoadDocument(const QString& FileName);
     QString RunSaveDialog(QObject* Sender);
+    void CreateEditingCommands();
+    static int WordStartBefore(const TCaretText& S, int P);
+    static int WordEndAfter(const TCaretText& R, int P);
 
     QHash<QString, QAction*> FActions;
     QToolBar* ToolBar1 = nullptr;
     QString FLastSaveName;
     bool FShown = false;
+    bool FColouring = false;
+    bool FChangeRecorded = false;
 };
 
 extern THtmlForm* HtmlForm;

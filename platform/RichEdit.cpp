@@ -2,6 +2,8 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -468,4 +470,34 @@ void TRichEdit::dropEvent(QDropEvent* Event)
     FDroppingOwnText = Event->source() == this;
     QPlainTextEdit::dropEvent(Event);
     FDroppingOwnText = false;
+}
+
+// Qt records a typed character, and a character taken away by Backspace or
+// Delete, as a bare undo step. Such a key runs inside an edit block, so that
+// whatever answers the change (the live colouring) can join it and one undo
+// takes both back. Other keys get no block: an empty one still reports a
+// change of the text.
+void TRichEdit::keyPressEvent(QKeyEvent* Event)
+{
+    const int Key = Event->key();
+    if (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete) {
+        QPlainTextEdit::keyPressEvent(Event);
+        return;
+    }
+    QTextCursor Block = textCursor();
+    Block.beginEditBlock();
+    QPlainTextEdit::keyPressEvent(Event);
+    Block.endEditBlock();
+}
+
+void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
+{
+    if (Event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(Event);
+        return;
+    }
+    QTextCursor Block = textCursor();
+    Block.beginEditBlock();
+    QPlainTextEdit::inputMethodEvent(Event);
+    Block.endEditBlock();
 }

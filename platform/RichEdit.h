@@ -100,6 +100,8 @@ protected:
     bool canInsertFromMimeData(const QMimeData* Source) const override;
     void insertFromMimeData(const QMimeData* Source) override;
     void dropEvent(QDropEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
 
 private:
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;

@@ -1,0 +1,16 @@
+#include "commands/Extract.h"
+
+#include "parse/Newparse.h"
+
+void ExtractSpecialTags(TStream& Stream, TTagList& Tags)
+{
+    const auto Parser = TEnhHtmlParser::Create(Stream);
+    while (Parser->FTokenKind != tkEnd) {
+        if (Parser->FTokenKind == tkSpecialTag) {
+            const std::string Tag = "<#" + Parser->TokenText() + ">";
+            if (Tags.IndexOf(Tag) == -1)
+                Tags.Add(Tag);
+        }
+        Parser->ReadToken();
+    }
+}

@@ -1,0 +1,72 @@
+// The find and replace dialogs: modeless, always searching forward. Each
+// keeps its own texts and boxes for the life of the main window; a press of
+// one of its buttons is reported by a signal, with Options telling which.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+enum TFindOption : unsigned {
+    frFindNext = 1,
+    frMatchCase = 2,
+    frWholeWord = 4,
+    frReplace = 8,
+    frReplaceAll = 16,
+};
+
+class TFindDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFindDialog(QWidget* Parent = nullptr);
+
+    QString FindText() const;
+    // The state of the two boxes and the button pressed last.
+    unsigned Options() const;
+
+    QLineEdit* FindEdit = nullptr;
+    QCheckBox* WholeWordBox = nullptr;
+    QCheckBox* MatchCaseBox = nullptr;
+    QPushButton* FindNextBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+signals:
+    // Find Next was pressed.
+    void Find();
+
+protected:
+    TFindDialog(QWidget* Parent, const QString& Caption);
+    void Press(unsigned Button);
+    virtual void UpdateButtons();
+    QGridLayout* FLayout = nullptr;
+    QVBoxLayout* FButtons = nullptr;
+
+private:
+    unsigned FPressed = 0;
+};
+
+class TReplaceDialog : public TFindDialog {
+    Q_OBJECT
+
+public:
+    explicit TReplaceDialog(QWidget* Parent = nullptr);
+
+    QString ReplaceText() const;
+
+    QLineEdit* ReplaceEdit = nullptr;
+    QPushButton* ReplaceBtn = nullptr;
+    QPushButton* ReplaceAllBtn = nullptr;
+
+signals:
+    // Replace or Replace All was pressed.
+    void Replace();
+
+protected:
+    void UpdateButtons() override;
+};

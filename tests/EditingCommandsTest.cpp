@@ -1,0 +1,433 @@
+// The editing commands through the real widgets: tag insertion, the special
+// tag editor, find and replace.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "EditorWindow.h"
+#include "editor/FindDialogs.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tag insertion
+
+struct TInsertion {
+    const char* Action;
+    QString Text;
+    int SelStart;
+    int SelLength;
+    QString Result;
+    int Caret;
+    QString Codes;
+};
+
+const TInsertion Insertions[] = {
+    {"BoldTag", "one two", 4, 0, "one <b></b>two", 7, "MMMMtttttttMMM"},
+    {"BoldTag", "one two", 4, 3, "one <b>two</b>", 10, "MMMMtttPPPtttt"},
+    {"ItalicTag", "say hi now", 4, 2, "say <i>hi</i> now", 9, "MMMMtttPPttttMMMM"},
+    {"ItalicTag", "ab", 2, 0, "ab<i></i>", 5, "MMttttttt"},
+    {"UnderlineTag", "a\nb\nc", 0, 3, "<u>a\nb</u>\nc", 6, "tttP|Ptttt|M"},
+    {"UnderlineTag", "ab", 0, 0, "<u></u>ab", 3, "tttttttMM"},
+    {"HRTag", "ab", 1, 0, "a<hr>b", 5, "MttttM"},
+    {"HRTag", "abc", 1, 1, "a<hr>c", 5, "MttttM"},
+    {"ParaTag", "ab", 2, 0, "ab<p>", 5, "MMttt"},
+    {"ParaTag", "ab", 0, 1, "<p>b", 3, "tttM"},
+    {"BRTag", "one two", 7, 0, "one two<br>", 11, "MMMMMMMtttt"},
+    {"BRTag", "one two", 4, 3, "one <br>", 8, "MMMMtttt"},
+};
+
+TEST(TagInsertion, WrapsTheSelectionOrInsertsTheTagColouredThroughTheClipboard)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    for (const TInsertion& Row : Insertions) {
+        SCOPED_TRACE(std::string(Row.Action) + " on \"" + Row.Text.toStdString() + "\" selecting " +
+                     std::to_string(Row.SelStart) + "+" + std::to_string(Row.SelLength));
+        SetDocument(E, Row.Text, Row.SelStart);
+        Select(E, Row.SelStart, Row.SelLength);
+        SetClipboardText("what the user had");
+        const QString Inserted = Row.Result.mid(Row.SelStart, Row.Result.size() - Row.Text.size() + Row.SelLength);
+
+        W.Form->Action(Row.Action)->trigger();
+        EXPECT_EQ(E.Text(), Row.Result);
+        EXPECT_EQ(E.SelStart(), Row.Caret);
+        EXPECT_EQ(E.SelLength(), 0);
+        EXPECT_EQ(ClipboardText(), Inserted);
+        EXPECT_TRUE(ClipboardHasRtf());
+        EXPECT_EQ(Codes(E), Row.Codes) << Formats(E).toStdString();
+        EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The special tag editor
+
+const QString TaggedDocument = "<#title> <#Link href=b> <p>\n<#Title> <#beta> <#link href=a> <#TITLE>";
+
+QStringList Items(const QListWidget& List)
+{
+    QStringList Result;
+    for (int I = 0; I < List.count(); ++I)
+        Result << List.item(I)->text();
+    return Result;
+}
+
+void DoubleClick(QListWidget& List, int Row)
+{
+    const QPoint At = List.visualItemRect(List.item(Row)).center();
+    QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, At);
+    QTest::mouseDClick(List.viewport(), Qt::LeftButton, {}, At);
+}
+
+void DoubleClickBelowTheItems(QListWidget& List)
+{
+    const QPoint At(10, List.viewport()->height() - 5);
+    QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, At);
+    QTest::mouseDClick(List.viewport(), Qt::LeftButton, {}, At);
+}
+
+TEST(SpecialTags, ListsTheDocumentsTagsOnceEachInAlphabeticalOrder)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), TaggedDocument, 0);
+    SetClipboardText("what the user had");
+    QStringList Listed;
+    QString Output;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        Listed = Items(*Dialog.ListBox1);
+        Output = Dialog.Label2->text();
+        QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton);
+    };
+
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(Listed, (QStringList{"<#beta>", "<#link href=a>", "<#Link href=b>", "<#title>"}));
+    EXPECT_EQ(Output, "<#>");
+    EXPECT_EQ(W.Editor().Text(), TaggedDocument);
+    EXPECT_EQ(ClipboardText(), "what the user had");
+}
+
+TEST(SpecialTags, CancelEscapeAndTheCloseBoxInsertNothing)
+{
+    const std::function<void(TSpecialTagDlg&)> Closings[] = {
+        [](TSpecialTagDlg& Dialog) { QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton); },
+        [](TSpecialTagDlg& Dialog) { QTest::keyClick(Dialog.Edit1, Qt::Key_Escape); },
+        [](TSpecialTagDlg& Dialog) { Dialog.close(); },
+    };
+    TEditorWindow W;
+    for (const auto& Closing : Closings) {
+        SetDocument(W.Editor(), "<#a> x", 5);
+        SetClipboardText("what the user had");
+        SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+            QTest::keyClicks(Dialog.Edit1, "b");
+            Closing(Dialog);
+            EXPECT_FALSE(Dialog.isVisible());
+        };
+        W.Form->Action("SpecialTags")->trigger();
+        EXPECT_EQ(W.Editor().Text(), "<#a> x");
+        EXPECT_EQ(ClipboardText(), "what the user had");
+        EXPECT_TRUE(SpecialTagDlg->TagList().isEmpty());
+    }
+}
+
+TEST(SpecialTags, DoubleClickTakesATagOverAndOkInsertsItColoured)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "<#b> <#a x=1> end", 14);
+    Select(W.Editor(), 14, 3);
+    SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+        ASSERT_EQ(Items(*Dialog.ListBox1), (QStringList{"<#a x=1>", "<#b>"}));
+        DoubleClick(*Dialog.ListBox1, 0);
+        EXPECT_EQ(Dialog.Edit1->text(), "a x=1");
+        EXPECT_EQ(Dialog.Label2->text(), "<#a x=1>");
+        QTest::mouseClick(Dialog.BitBtn1, Qt::LeftButton);
+    };
+
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(W.Editor().Text(), "<#b> <#a x=1> <#a x=1>");
+    EXPECT_EQ(W.Editor().SelStart(), 22);
+    EXPECT_EQ(Codes(W.Editor()), "MMMMMMMMMMMMMMSSSSSSSS") << Formats(W.Editor()).toStdString();
+    EXPECT_EQ(ClipboardText(), "<#a x=1>");
+    EXPECT_EQ(SpecialTagDlg->TagList(), QStringList{"<#a x=1>"});
+    EXPECT_EQ(Items(*SpecialTagDlg->ListBox1), QStringList{"<#a x=1>"});
+}
+
+TEST(SpecialTags, TheOutputFollowsEveryKeyAndEnterConfirms)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "x", 1);
+    QStringList Outputs;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        for (const char* Key : {"n", "e", "w"}) {
+            QTest::keyClicks(Dialog.Edit1, Key);
+            Outputs << Dialog.Label2->text();
+        }
+        QTest::keyClick(Dialog.Edit1, Qt::Key_Return);
+    };
+
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(Outputs, (QStringList{"<#n>", "<#ne>", "<#new>"}));
+    EXPECT_EQ(W.Editor().Text(), "x<#new>");
+    EXPECT_EQ(ClipboardText(), "<#new>");
+}
+
+TEST(SpecialTags, CopyPutsEveryItemFollowedByCarriageReturnAndLineFeed)
+{
+    struct TCopy {
+        QString Document;
+        QString Clipboard;
+    };
+    const TCopy Copies[] = {
+        {"<#b> <#a>", "<#a>\r\n<#b>\r\n"},
+        {"<p>no special tags</p>", ""},
+    };
+    TEditorWindow W;
+    for (const TCopy& Row : Copies) {
+        SCOPED_TRACE(Row.Document.toStdString());
+        SetDocument(W.Editor(), Row.Document, 0);
+        SetClipboardText("what the user had");
+        SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+            QTest::mouseClick(Dialog.BitBtn3, Qt::LeftButton);
+            EXPECT_TRUE(Dialog.isVisible());
+            QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton);
+        };
+        W.Form->Action("SpecialTags")->trigger();
+        EXPECT_EQ(ClipboardText(), Row.Clipboard);
+        EXPECT_EQ(W.Editor().Text(), Row.Document);
+    }
+}
+
+TEST(SpecialTags, ADoubleClickWithNothingSelectedChangesNothing)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "<p>", 0);
+    QString Name;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        QTest::keyClicks(Dialog.Edit1, "kept");
+        DoubleClickBelowTheItems(*Dialog.ListBox1);
+        Name = Dialog.Edit1->text();
+    };
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(Name, "kept");
+}
+
+TEST(SpecialTags, EachUseStartsEmptyWithTheTagsOfTheDocumentAsItIsThen)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "<#one>", 6);
+    SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+        QTest::keyClicks(Dialog.Edit1, "two");
+        QTest::mouseClick(Dialog.BitBtn1, Qt::LeftButton);
+    };
+    W.Form->Action("SpecialTags")->trigger();
+    ASSERT_EQ(W.Editor().Text(), "<#one><#two>");
+
+    SetDocument(W.Editor(), "<#three>", 0);
+    QStringList Listed;
+    QString Name, Output;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        Listed = Items(*Dialog.ListBox1);
+        Name = Dialog.Edit1->text();
+        Output = Dialog.Label2->text();
+    };
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(Listed, QStringList{"<#three>"});
+    EXPECT_EQ(Name, "");
+    EXPECT_EQ(Output, "<#>");
+    EXPECT_EQ(SpecialTagDlg->TagList(), QStringList{"<#two>"});
+}
+
+TEST(SpecialTags, TabGoesFromTheListToOkCancelTheNameAndCopy)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "<#a>", 0);
+    QStringList Order;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        Dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog.isActiveWindow(); }));
+        Order << QApplication::focusWidget()->objectName();
+        Dialog.ListBox1->setFocus();
+        for (int I = 0; I < 5; ++I) {
+            Order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    };
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_EQ(Order.join(' '), "Edit1 ListBox1 BitBtn1 BitBtn2 Edit1 BitBtn3");
+}
+
+TEST(SpecialTags, ATokenizerErrorIsReportedAndTheDialogNotShown)
+{
+    TEditorWindow W;
+    QString LongLine;
+    for (int I = 0; I < 1500; ++I)
+        LongLine += "ab ";
+    SetDocument(W.Editor(), LongLine + "<#a>", 0);
+    bool Shown = false;
+    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg&) { Shown = true; };
+
+    W.Form->Action("SpecialTags")->trigger();
+    EXPECT_FALSE(Shown);
+    EXPECT_EQ(W.Messages, QStringList{QApplication::applicationName() + ": Line too long on line 1"});
+}
+
+// ---------------------------------------------------------------------------
+// Find and replace
+
+enum TButton { FindNext, Replace, ReplaceAll };
+
+struct TSearch {
+    const char* Name;
+    QString Text;
+    int SelStart;
+    int SelLength;
+    bool InReplaceDialog;
+    QString Search;
+    QString Replacement;
+    bool MatchCase;
+    bool WholeWord;
+    TButton Button;
+    QString Result;
+    int ResultStart;
+    int ResultLength;
+    QString Message;
+};
+
+const QString NoMessage;
+
+const TSearch Searches[] = {
+    {"Find Next without a selection starts at the beginning", "cat dog cat", 5, 0, false, "cat", "", false, false,
+     FindNext, "cat dog cat", 0, 3, NoMessage},
+    {"Find Next starts behind the selection", "cat dog cat", 0, 3, false, "cat", "", false, false, FindNext,
+     "cat dog cat", 8, 3, NoMessage},
+    {"an occurrence that ends the text is found", "dog cat", 0, 0, false, "cat", "", false, false, FindNext,
+     "dog cat", 4, 3, NoMessage},
+    {"without Match case ABC finds abc", "xx abc", 0, 0, false, "ABC", "", false, false, FindNext, "xx abc", 3, 3,
+     NoMessage},
+    {"with Match case ABC does not find abc", "xx abc", 1, 1, false, "ABC", "", true, false, FindNext, "xx abc", 1,
+     1, "Error: Could not find \"ABC\" in Editor."},
+    {"without whole words cat matches inside concatenate", "concatenate cat", 0, 0, false, "cat", "", false, false,
+     FindNext, "concatenate cat", 3, 3, NoMessage},
+    {"whole words only pass over concatenate", "concatenate cat", 0, 0, false, "cat", "", false, true, FindNext,
+     "concatenate cat", 12, 3, NoMessage},
+    {"nothing behind the selection: not found, no wrapping", "cat dog", 0, 3, false, "cat", "", false, false,
+     FindNext, "cat dog", 0, 3, "Error: Could not find \"cat\" in Editor."},
+    {"Find Next of the replace dialog", "cat dog", 0, 0, true, "dog", "x", false, false, FindNext, "cat dog", 4, 3,
+     NoMessage},
+    {"Replace after Find Next replaces the next occurrence", "cat cat cat", 0, 3, true, "cat", "dog", false, false,
+     Replace, "cat dog cat", 7, 0, NoMessage},
+    {"Replace without a selection replaces the first occurrence", "cat cat", 5, 0, true, "cat", "dog", false, false,
+     Replace, "dog cat", 3, 0, NoMessage},
+    {"Replace that finds nothing reports it", "cat", 0, 0, true, "dog", "x", false, false, Replace, "cat", 0, 0,
+     "Error: Could not find \"dog\" in Editor."},
+    {"Replace All of a by aa replaces each a once", "aaa", 0, 0, true, "a", "aa", false, false, ReplaceAll, "aaaaaa",
+     6, 0, NoMessage},
+    {"Replace All starts behind the selection", "a a a a", 2, 1, true, "a", "bb", false, false, ReplaceAll,
+     "a a bb bb", 9, 0, NoMessage},
+    {"Replace All with both boxes", "Cat cat concat cat", 0, 0, true, "cat", "dog", true, true, ReplaceAll,
+     "Cat dog concat dog", 18, 0, NoMessage},
+    {"Replace All that finds nothing is silent", "abc", 1, 0, true, "x", "y", false, false, ReplaceAll, "abc", 1, 0,
+     NoMessage},
+};
+
+TEST(FindAndReplace, SearchesForwardFromBehindTheSelection)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    W.Form->Action("EditFind1")->trigger();
+    W.Form->Action("EditReplace1")->trigger();
+    for (const TSearch& Row : Searches) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(E, Row.Text, Row.SelStart);
+        Select(E, Row.SelStart, Row.SelLength);
+        W.Messages.clear();
+        TFindDialog* Dialog = Row.InReplaceDialog ? W.Form->ReplaceDialog1 : W.Form->FindDialog1;
+        Dialog->FindEdit->setText(Row.Search);
+        Dialog->MatchCaseBox->setChecked(Row.MatchCase);
+        Dialog->WholeWordBox->setChecked(Row.WholeWord);
+        if (Row.InReplaceDialog)
+            W.Form->ReplaceDialog1->ReplaceEdit->setText(Row.Replacement);
+
+        QPushButton* Buttons[] = {Dialog->FindNextBtn, W.Form->ReplaceDialog1->ReplaceBtn,
+                                  W.Form->ReplaceDialog1->ReplaceAllBtn};
+        QTest::mouseClick(Buttons[Row.Button], Qt::LeftButton);
+        EXPECT_EQ(E.Text(), Row.Result);
+        EXPECT_EQ(E.SelStart(), Row.ResultStart);
+        EXPECT_EQ(E.SelLength(), Row.ResultLength);
+        EXPECT_EQ(W.Messages.join('\n'), Row.Message);
+        EXPECT_TRUE(Dialog->isVisible());
+    }
+}
+
+TEST(FindAndReplace, EachDialogKeepsItsOwnTextsAndBoxes)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "one two one", 0);
+    W.Form->Action("EditFind1")->trigger();
+    QTest::keyClicks(W.Form->FindDialog1->FindEdit, "one");
+    W.Form->FindDialog1->MatchCaseBox->setChecked(true);
+    W.Form->Action("EditReplace1")->trigger();
+    QTest::keyClicks(W.Form->ReplaceDialog1->FindEdit, "two");
+    QTest::keyClicks(W.Form->ReplaceDialog1->ReplaceEdit, "2");
+    W.Form->FindDialog1->close();
+    W.Form->ReplaceDialog1->close();
+
+    W.Form->Action("EditReplace1")->trigger();
+    W.Form->Action("EditFind1")->trigger();
+    EXPECT_EQ(W.Form->FindDialog1->FindText(), "one");
+    EXPECT_TRUE(W.Form->FindDialog1->MatchCaseBox->isChecked());
+    EXPECT_EQ(W.Form->ReplaceDialog1->FindText(), "two");
+    EXPECT_EQ(W.Form->ReplaceDialog1->ReplaceText(), "2");
+    EXPECT_FALSE(W.Form->ReplaceDialog1->MatchCaseBox->isChecked());
+
+    QTest::mouseClick(W.Form->ReplaceDialog1->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(W.Form->Editor->SelStart(), 4);
+    QTest::mouseClick(W.Form->FindDialog1->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(W.Form->Editor->SelStart(), 8);
+}
+
+TEST(FindAndReplace, OneUndoTakesBackAReplaceOrAWholeReplaceAll)
+{
+    struct TUndone {
+        QString Text;
+        QPushButton* TReplaceDialog::*Button;
+        QString Replaced;
+    };
+    const TUndone Rows[] = {
+        {"a <a> a", &TReplaceDialog::ReplaceBtn, "b <a> a"},
+        {"a <a> a", &TReplaceDialog::ReplaceAllBtn, "b <b> b"},
+    };
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    W.Form->Action("EditReplace1")->trigger();
+    W.Form->ReplaceDialog1->FindEdit->setText("a");
+    W.Form->ReplaceDialog1->ReplaceEdit->setText("b");
+    for (const TUndone& Row : Rows) {
+        SCOPED_TRACE(Row.Replaced.toStdString());
+        SetDocument(E, Row.Text, 0);
+        QTest::mouseClick(W.Form->ReplaceDialog1->*Row.Button, Qt::LeftButton);
+        ASSERT_EQ(E.Text(), Row.Replaced);
+        W.Form->Action("EditUndo1")->trigger();
+        EXPECT_EQ(E.Text(), Row.Text);
+        EXPECT_EQ(Codes(E), QString(Row.Text.size(), u'M')) << Formats(E).toStdString();
+        EXPECT_FALSE(E.CanUndo());
+    }
+}
+
+TEST(FindAndReplace, EveryReplacementIsColouredAtItsPlace)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "<x> <x> y", 0);
+    W.Form->Action("EditReplace1")->trigger();
+    W.Form->ReplaceDialog1->FindEdit->setText("x");
+    W.Form->ReplaceDialog1->ReplaceEdit->setText("#i");
+    QTest::mouseClick(W.Form->ReplaceDialog1->ReplaceAllBtn, Qt::LeftButton);
+    ASSERT_EQ(E.Text(), "<#i> <#i> y");
+    EXPECT_EQ(Codes(E), "SSSSMSSSSMM") << Formats(E).toStdString();
+}
+
+} // namespace

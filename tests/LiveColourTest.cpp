@@ -1,0 +1,147 @@
+// The live colouring: real keys typed into the editor, the document's
+// formats read back. The document starts in a marker format that none of the
+// editor's renderings gives, so the codes show exactly which characters were
+// re-formatted and how (FormatCodes in EditorWindow.h).
+#include "EditorWindow.h"
+
+namespace {
+
+struct TTyping {
+    const char* Name;
+    QString Text;
+    int SelStart;
+    int SelLength;
+    QString Keys;  // as Type takes them
+    QString Result;
+    QString Codes;
+};
+
+const TTyping Typings[] = {
+    {"an unclosed < is plain", "", 0, 0, "<", "<", "P"},
+    {"an unclosed <b is plain", "", 0, 0, "<b", "<b", "PP"},
+    {"the closing > makes the whole tag bold and smaller", "", 0, 0, "<b>", "<b>", "ttt"},
+    {"a letter typed after a tag is not bold", "", 0, 0, "<b>x", "<b>x", "tttP"},
+    {"the last character of the text is never scanned", "<>", 1, 0, "b", "<b>", "PPM"},
+    {"b typed into <> before more tags gives a bold tag", "x <> y <i>z</i>", 3, 0, "b", "x <b> y <i>z</i>",
+     "MMTTTMMMMMMMMMMM"},
+    {"a letter right after > makes its word plain", "<i>bc d<b>", 3, 0, "x", "<i>xbc d<b>", "MMMPPPMMMMM"},
+    {"a blank right after > changes nothing", "<i>bc<b>", 3, 0, " ", "<i> bc<b>", "MMMMMMMMM"},
+    {"typing inside a comment makes it navy italic", "<!-- ab -->x", 7, 0, "c", "<!-- abc -->x",
+     "CCCCCCCCCCCCM"},
+    {"a comment over two lines is coloured whole", "<!-- a\nb -->x", 8, 0, "c", "<!-- a\nbc -->x",
+     "CCCCCC|CCCCCCM"},
+    {"a declaration is coloured as a comment", "<!DOCTYPE html", 14, 0, ">", "<!DOCTYPE html>",
+     "CCCCCCCCCCCCCCC"},
+    {"typing inside <#> makes a purple special tag", "<#>x", 2, 0, "n", "<#n>x", "SSSSM"},
+    {"the closing ; of an entity makes it green", "a &amp b", 6, 0, ";", "a &amp; b", "MMEEEEEMM"},
+    {"a numeric entity ends green too", "a &#38 b", 6, 0, ";", "a &#38; b", "MMEEEEEMM"},
+    {"at the start of the text the range starts at the first character", "bc<i>", 0, 0, "a", "abc<i>", "PPPPMM"},
+    {"a change that leaves the caret at 0 too", "xbc<i>", 0, 0, "\x7f", "bc<i>", "PPPMM"},
+    {"Backspace colours the word left at the caret", "<b>xy", 5, 0, "\b", "<b>x", "MMMP"},
+    {"a line break is one character of the text", "<i>\nbc", 4, 0, "a", "<i>\nabc", "MMM|PPP"},
+    {"typing over a selection colours the typed word", "<i>ab<i>", 3, 2, "x", "<i>x<i>", "MMMPMMM"},
+    {"moving the caret changes no format", "<b>x", 4, 0, "\x1c\x1c\x1d", "<b>x", "MMMM"},
+};
+
+TEST(LiveColour, TypingColoursTheTagEntityOrWordAtTheCaret)
+{
+    TEditorWindow W;
+    for (const TTyping& Row : Typings) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(W.Editor(), Row.Text, Row.SelStart);
+        Select(W.Editor(), Row.SelStart, Row.SelLength);
+        Type(W.Editor(), Row.Keys);
+        ASSERT_EQ(W.Editor().Text(), Row.Result);
+        EXPECT_EQ(Codes(W.Editor()), Row.Codes) << Formats(W.Editor()).toStdString();
+    }
+}
+
+TEST(LiveColour, CuttingColoursTheWordLeftAtTheCaret)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "<i>ab cd<i>", 4);
+    Select(W.Editor(), 4, 2);
+    QTest::keyClick(&W.Editor(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(W.Editor().Text(), "<i>acd<i>");
+    EXPECT_EQ(Codes(W.Editor()), "MMMPPPMMM") << Formats(W.Editor()).toStdString();
+}
+
+// Each key re-formats part of the text; one Ctrl+Z must take back the key
+// and its colouring, and leave the document as it was before the key.
+struct TUndoneKey {
+    const char* Name;
+    QString Text;
+    int Caret;
+    QString Key;
+    QString Codes;  // after the key
+};
+
+const TUndoneKey UndoneKeys[] = {
+    {"a letter that closes a tag", "a <b b", 4, ">", "MMTTTMM"},
+    {"Backspace", "a <bx> b", 5, "\b", "MMTTTMM"},
+    {"Delete", "a <bx> b", 4, "\x7f", "MMTTTMM"},
+    {"Enter", "a <b> c", 6, "\n", "MMMMMM|P"},
+};
+
+TEST(LiveColour, OneUndoTakesBackAKeyWithItsColouring)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    for (const TUndoneKey& Row : UndoneKeys) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(E, Row.Text, Row.Caret);
+        Type(E, Row.Key);
+        ASSERT_EQ(Codes(E), Row.Codes) << Formats(E).toStdString();
+
+        QTest::keyClick(&E, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(E.Text(), Row.Text);
+        EXPECT_EQ(Codes(E), QString(Row.Text.size(), u'M')) << Formats(E).toStdString();
+        EXPECT_FALSE(E.Modified()) << "the colouring left the document modified";
+        EXPECT_FALSE(E.CanUndo());
+        EXPECT_TRUE(E.document()->isRedoAvailable()) << "something after the undo ended the redo history";
+    }
+}
+
+TEST(LiveColour, UndoLeavesTheFormatsOfTheKeyBefore)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "a <> b", 3);
+    Type(E, "br");
+    ASSERT_EQ(E.Text(), "a <br> b");
+    ASSERT_EQ(Codes(E), "MMTTTTMM");
+
+    QTest::keyClick(&E, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(E.Text(), "a <b> b");
+    EXPECT_EQ(Codes(E), "MMTTTMM") << Formats(E).toStdString();
+    EXPECT_EQ(E.SelStart(), 4);
+    EXPECT_TRUE(E.Modified());
+}
+
+TEST(LiveColour, RedoBringsBackTheKeyWithItsColouring)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "a &amp b", 6);
+    Type(E, ";");
+    QTest::keyClick(&E, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(E.Text(), "a &amp b");
+
+    E.redo();
+    EXPECT_EQ(E.Text(), "a &amp; b");
+    EXPECT_EQ(Codes(E), "MMEEEEEMM") << Formats(E).toStdString();
+}
+
+TEST(LiveColour, TypingAtTheBottomKeepsTheCaretInView)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "<p>", 3);
+    for (int I = 0; I < 60; ++I) {
+        Type(E, "\nab");
+        const QRect Caret = E.cursorRect();
+        ASSERT_TRUE(E.viewport()->rect().contains(Caret)) << "after line " << I + 2 << ": caret at y " << Caret.y() << " in a view " << E.viewport()->height() << " high";
+    }
+}
+
+} // namespace
