@@ -41,9 +41,9 @@ std::string LocalPath(const QString& FileName)
 std::string ConvertedDocument(TConversion& Conversion, TStream& Stream)
 {
     std::string Document;
-    static char Buffer[1 << 16];
-    for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
-        Document.append(Buffer, static_cast<size_t>(N));
+    std::vector<char> Buffer(1 << 16);
+    for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer.data(), static_cast<int>(Buffer.size()))) > 0;)
+        Document.append(Buffer.data(), static_cast<size_t>(N));
     return Document;
 }
 
