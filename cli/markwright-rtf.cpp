@@ -1,9 +1,16 @@
 // markwright-rtf: writes the coloured RTF document that the editor shows for
 // a file, so that its colours can be pasted into a word processor.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "colour/RtfConv.h"
@@ -58,25 +65,87 @@ void WriteAll(const char* Data, size_t Count)
         throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
 }
 
+// The bytes of the input: a regular file mapped into memory, so that a large
+// one is neither copied nor held twice (mapped pages come from the page cache
+// and cost next to nothing); anything else (standard input, a pipe, a device)
+// read whole.
+class TSourceBytes {
+public:
+    explicit TSourceBytes(const std::string& FileName)
+    {
+        if (FileName == "-") {
+            ReadAll(stdin, "standard input");
+            return;
+        }
+        const int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Fd < 0)
+            throw EFOpenError("Cannot open file " + FileName);
+        struct stat Status;
+        if (fstat(Fd, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0) {
+            void* Map = mmap(nullptr, static_cast<size_t>(Status.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+            if (Map != MAP_FAILED) {
+                FMap = Map;
+                FSize = static_cast<size_t>(Status.st_size);
+                close(Fd);
+                return;
+            }
+        }
+        std::FILE* File = fdopen(Fd, "rb");
+        if (!File) {
+            close(Fd);
+            throw EFOpenError("Cannot open file " + FileName);
+        }
+        try {
+            ReadAll(File, "file " + FileName);
+        } catch (...) {
+            std::fclose(File);
+            throw;
+        }
+        std::fclose(File);
+    }
+    ~TSourceBytes()
+    {
+        if (FMap)
+            munmap(FMap, FSize);
+    }
+    TSourceBytes(const TSourceBytes&) = delete;
+    TSourceBytes& operator=(const TSourceBytes&) = delete;
+
+    std::string_view View() const { return FMap ? std::string_view(static_cast<const char*>(FMap), FSize) : FRead; }
+
+private:
+    void ReadAll(std::FILE* File, const std::string& What)
+    {
+        char Chunk[1 << 16];
+        for (size_t Got; (Got = std::fread(Chunk, 1, sizeof Chunk, File)) > 0;)
+            FRead.append(Chunk, Got);
+        if (std::ferror(File))
+            throw EReadError("Cannot read " + What + ": " + std::strerror(errno));
+    }
+
+    void* FMap = nullptr;
+    size_t FSize = 0;
+    std::string FRead;
+};
+
 int Convert(const TOptions& Options)
 {
-    const bool FromStdin = Options.FileName == "-";
     const std::string Extension = Options.Format.empty() ? ConversionExtension(Options.FileName) : Options.Format;
     const TConversionClass Class = FindConversionFormat(Extension);
     if (!Class)
         return Fail(Options.FileName, "no colouring for the extension \"" + Extension + "\" (use --as)");
     try {
-        std::unique_ptr<TStream> Stream;
-        if (FromStdin) {
-            std::string Input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-            Stream = std::make_unique<TStringStream>(std::move(Input));
-        } else {
-            Stream = std::make_unique<TFileStream>(Options.FileName, TFileMode::fmOpenRead);
-        }
+        const TSourceBytes Source(Options.FileName);
         const std::unique_ptr<TConversion> Conversion = Class();
-        std::vector<char> Buffer(1 << 16);
-        for (int N; (N = Conversion->ConvertReadStream(*Stream, Buffer.data(), static_cast<int>(Buffer.size()))) > 0;)
-            WriteAll(Buffer.data(), static_cast<size_t>(N));
+        const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
+        if (const auto* Syntax = dynamic_cast<const TSyntaxConversion*>(Conversion.get())) {
+            Syntax->WriteDocument(Source.View(), Write);
+        } else {
+            TMemoryView Stream(Source.View().data(), static_cast<int64_t>(Source.View().size()));
+            std::vector<char> Buffer(1 << 16);
+            for (int N; (N = Conversion->ConvertReadStream(Stream, Buffer.data(), static_cast<int>(Buffer.size()))) > 0;)
+                WriteAll(Buffer.data(), static_cast<size_t>(N));
+        }
         if (std::fflush(stdout) != 0)
             throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
     } catch (const Exception& E) {

@@ -32,6 +32,16 @@ inline bool IsRtfSpecial(char C)
     return RtfSpecials[static_cast<unsigned char>(C)];
 }
 
+// A delimiter, escaped as AppendEscaped does: a few bytes, not worth a call.
+inline void AppendDelimiter(std::string& Out, std::string_view Delimiter)
+{
+    for (const char C : Delimiter) {
+        if (C == '\\' || C == '{' || C == '}')
+            Out += '\\';
+        Out += C;
+    }
+}
+
 bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t TextLength)
 {
     const auto Span = static_cast<size_t>(Parser.TokenEndOffset() - Parser.TokenOffset());
@@ -72,18 +82,6 @@ void AppendRtfText(std::string& Out, std::string_view Text)
     }
 }
 
-void TFilter::RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out,
-                           const std::function<void(const std::string&)>& WriteToken)
-{
-    for (;;) {
-        WriteWhiteSpace(Out, Source, Parser.TokenOffset());
-        if (Parser.FTokenKind == tkEnd)
-            return;
-        WriteToken(Parser.TokenText());
-        Parser.ReadToken();
-    }
-}
-
 std::string TFilter::GetRtf() &
 {
     Render();
@@ -96,12 +94,28 @@ std::string TFilter::GetRtf() &&
     return std::move(FRtf);
 }
 
+void TFilter::StreamRtf(const TRtfSink& Sink, size_t PieceSize)
+{
+    FSink = &Sink;
+    FPieceSize = PieceSize;
+    struct TStopStreaming {
+        const TRtfSink*& Sink;
+        ~TStopStreaming() { Sink = nullptr; }
+    } Stop{FSink};
+    FRtf.clear();
+    Render();
+    if (!FRtf.empty())
+        Sink(FRtf);
+    FRtf.clear();
+}
+
 // A body takes one and a half to two and a half bytes per source byte.
 // Reserving twice the source at once spares the copies of a growing string;
-// the part that stays unused is never touched.
-void TFilter::ReserveBody()
+// the part that stays unused is never touched. A streamed body needs a
+// piece and the token that ends it.
+size_t TFilter::BodyCapacity() const
 {
-    FRtf.reserve(FRtf.size() + 2 * FText.size());
+    return FSink ? 2 * FPieceSize : 2 * FSource.size();
 }
 
 void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t UpTo)
@@ -134,15 +148,13 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
 }
 
 void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
-                             const std::string& Text, std::string_view Close)
+                             std::string_view Text, std::string_view Close)
 {
-    // A delimiter holds no line break: the text rule escapes it as
-    // AppendEscaped does.
-    AppendRtfText(Out, Open);
+    AppendDelimiter(Out, Open);
     AppendRtfText(Out, Text);
     FOffset += static_cast<int32_t>(Open.size() + Text.size());
     if (HasClosingDelimiter(Parser, Open.size(), Text.size())) {
-        AppendRtfText(Out, Close);
+        AppendDelimiter(Out, Close);
         FOffset += static_cast<int32_t>(Close.size());
     }
 }
@@ -151,12 +163,12 @@ void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std:
 
 void THtmlSyntaxFilter::Render()
 {
-    TMemoryView Stream(FText);
+    TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = THtmlParser::Create(Stream);
     FLine = 1;
     FOffset = 0;
-    ReserveBody();
-    RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
+    FRtf.reserve(FRtf.size() + BodyCapacity());
+    RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
         const uint8_t Kind = Parser->FTokenKind;
         const char* Group = nullptr;
         switch (Kind) {
@@ -197,12 +209,12 @@ void THtmlSyntaxFilter::Render()
 
 void TCSSSyntaxFilter::Render()
 {
-    TMemoryView Stream(FText);
+    TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = TCSSParser::Create(Stream);
     FLine = 1;
     FOffset = 0;
-    ReserveBody();
-    RenderTokens(*Parser, FText, FRtf, [&](const std::string& T) {
+    FRtf.reserve(FRtf.size() + BodyCapacity());
+    RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
         switch (Parser->FTokenKind) {
         case tkComment:
             FRtf += "{\\cf1\\i ";
@@ -233,21 +245,24 @@ void TExprSyntaxFilter::Render()
 {
     FLine = 1;
     FOffset = 0;
-    FRtf = RenderText(FText);
+    // Rendered aside, so that a failure leaves FRtf as it was.
+    std::string Body;
+    Body.reserve(BodyCapacity());
+    RenderText(FSource, Body);
+    FRtf = std::move(Body);
 }
 
-std::string TExprSyntaxFilter::RenderText(std::string_view Text)
+void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
 {
-    std::string Result;
     TMemoryView Stream(Text.data(), static_cast<int64_t>(Text.size()));
     const auto Parser = TExpParser::Create(Stream);
-    const auto Wrap = [&](const char* Group, const std::string& T) {
+    const auto Wrap = [&](const char* Group, std::string_view T) {
         Result += Group;
         AppendRtfText(Result, T);
         Result += '}';
         FOffset += static_cast<int32_t>(T.size());
     };
-    RenderTokens(*Parser, Text, Result, [&](const std::string& T) {
+    RenderTokens(*Parser, Text, Result, [&](std::string_view T) {
         switch (Parser->FTokenKind) {
         case tkNumber:
             return Wrap("{\\cf0 ", T);
@@ -270,12 +285,11 @@ std::string TExprSyntaxFilter::RenderText(std::string_view Text)
             const int32_t Line = FLine, Offset = FOffset;
             FLine = 1;
             FOffset = 0;
-            const std::string Inner = RenderText(T);
+            Result += Open;
+            RenderText(T, Result);
+            Result += Close;
             FLine = Line;
             FOffset = Offset + static_cast<int32_t>(Open.size() + T.size() + Close.size());
-            Result += Open;
-            Result += Inner;
-            Result += Close;
             return;
         }
         case '\\':
@@ -287,5 +301,4 @@ std::string TExprSyntaxFilter::RenderText(std::string_view Text)
         Result += T;
         FOffset += static_cast<int32_t>(T.size());
     });
-    return Result;
 }

@@ -7,11 +7,21 @@
 #include <string>
 #include <string_view>
 
-class TCustomParser;
+#include "parse/Newparse.h"
+
+// Text that a filter reads in place: the caller owns it and keeps it alive
+// while the filter renders, as a file mapped into memory is.
+struct TBorrowedText {
+    std::string_view Text;
+};
+
+// Where a streaming filter hands its body, in pieces, in order.
+using TRtfSink = std::function<void(std::string_view)>;
 
 class TFilter {
 public:
-    explicit TFilter(std::string Text) : FText(std::move(Text)) {}
+    explicit TFilter(std::string Text) : FText(std::move(Text)), FSource(FText) {}
+    explicit TFilter(TBorrowedText Text) : FSource(Text.Text) {}
     virtual ~TFilter() = default;
     TFilter(const TFilter&) = delete;
     TFilter& operator=(const TFilter&) = delete;
@@ -20,16 +30,45 @@ public:
     // copying it, which matters for a body of many megabytes.
     std::string GetRtf() &;
     std::string GetRtf() &&;
+    // Renders the body into Sink in pieces of about PieceSize bytes, keeping
+    // none of it: for sources of any size. A tokenizer error can come after
+    // pieces have gone out.
+    void StreamRtf(const TRtfSink& Sink, size_t PieceSize = StreamPieceSize);
+
+    static constexpr size_t StreamPieceSize = 1 << 16;
 
 protected:
     virtual void Render() = 0;
 
     // The loop of every filter: the white space before each token, the
-    // token's fragment, and the white space after the last token.
-    void RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out,
-                      const std::function<void(const std::string&)>& WriteToken);
+    // token's fragment, and the white space after the last token. A template,
+    // so that the filter's fragment writer is inlined into the loop.
+    template <class TWriteToken>
+    void RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out, TWriteToken&& WriteToken)
+    {
+        for (;;) {
+            // Tokens often follow each other directly: no call for no gap.
+            if (const int32_t Offset = Parser.TokenOffset(); Offset != FOffset)
+                WriteWhiteSpace(Out, Source, Offset);
+            if (Parser.FTokenKind == tkEnd)
+                return;
+            WriteToken(Parser.TokenView());
+            PassOn(Out);
+            Parser.ReadToken();
+        }
+    }
 
-    void ReserveBody();
+    // The capacity that a body wants from the start.
+    size_t BodyCapacity() const;
+    // While streaming, hands Out to the sink once it has grown to a piece.
+    // Every filter writes its whole body, in order, through one string.
+    void PassOn(std::string& Out)
+    {
+        if (FSink && Out.size() >= FPieceSize) {
+            (*FSink)(Out);
+            Out.clear();
+        }
+    }
     // The layout rule: the source's white space from FOffset up to UpTo,
     // written in its order (line breaks as "\par ", tabs as "\tab ", spaces
     // as spaces, other control bytes as "\'hh"), advancing FLine and FOffset.
@@ -37,10 +76,14 @@ protected:
     // A delimited token's text, escaped, with its line breaks as "\par ",
     // between its delimiters; the closing one only when the source had it.
     void WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
-                        const std::string& Text, std::string_view Close);
+                        std::string_view Text, std::string_view Close);
 
     std::string FText;
+    // What Render reads: FText, or the borrowed text.
+    std::string_view FSource;
     std::string FRtf;
+    const TRtfSink* FSink = nullptr;
+    size_t FPieceSize = StreamPieceSize;
     int32_t FLine = 1;
     int32_t FOffset = 0;
 };
@@ -67,9 +110,10 @@ public:
 
 protected:
     void Render() override;
-    // The body for Text, counting FLine and FOffset from where they stand;
-    // a bracketed group is rendered again, recursively, from its own start.
-    std::string RenderText(std::string_view Text);
+    // Appends the body for Text to Result, counting FLine and FOffset from
+    // where they stand; a bracketed group is rendered again, recursively,
+    // from its own start.
+    void RenderText(std::string_view Text, std::string& Result);
 };
 
 // Escaped token text with each line break (CR LF, or LF alone) as "\par ".

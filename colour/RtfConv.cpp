@@ -126,6 +126,47 @@ int TSyntaxConversion::ReadChunk(char* Buffer, int Count)
     return N;
 }
 
+namespace {
+
+// The tokenizers fail on a line that does not fit their buffer, and only on
+// such a line: on a text whose every line is shorter than ParserBufferSize
+// bytes, its line feed counted, they cannot fail. (A little stricter: a last
+// line without a line feed counts as if it had one.)
+bool LinesFitTheBuffer(std::string_view Text)
+{
+    constexpr size_t Window = ParserBufferSize - 1;
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    // Each window of that many bytes from a line's start must hold a line
+    // feed; the lines up to its last one fit.
+    while (static_cast<size_t>(End - P) >= Window) {
+        const void* Feed = memrchr(P, '\n', Window);
+        if (!Feed)
+            return false;
+        P = static_cast<const char*>(Feed) + 1;
+    }
+    return true;
+}
+
+void StreamInTemplate(const char* Template, TFilter&& Filter, const TRtfSink& Sink)
+{
+    const char* Slot = std::strstr(Template, "%s");
+    Sink(std::string_view(Template, static_cast<size_t>(Slot - Template)));
+    Filter.StreamRtf(Sink);
+    Sink(Slot + 2);
+}
+
+} // namespace
+
+void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sink) const
+{
+    const std::string_view Text = File.substr(0, File.find('\0'));
+    if (LinesFitTheBuffer(Text))
+        StreamDocument(Text, Sink);
+    else
+        Sink(RenderDocument(std::string(Text)));
+}
+
 std::string THtmlTagToRtf::RenderDocument(std::string Text) const
 {
     return FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(std::move(Text)).GetRtf());
@@ -139,6 +180,21 @@ std::string TCSSToRtf::RenderDocument(std::string Text) const
 std::string TExprToRtf::RenderDocument(std::string Text) const
 {
     return FillTemplate(ExprRtfTemplate, TExprSyntaxFilter(std::move(Text)).GetRtf());
+}
+
+void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
+{
+    StreamInTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(TBorrowedText{Text}), Sink);
+}
+
+void TCSSToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
+{
+    StreamInTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(TBorrowedText{Text}), Sink);
+}
+
+void TExprToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
+{
+    StreamInTemplate(ExprRtfTemplate, TExprSyntaxFilter(TBorrowedText{Text}), Sink);
 }
 
 void RegisterConversionFormats()

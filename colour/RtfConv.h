@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/Filters.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Conversion.h"
 
@@ -29,7 +30,15 @@ public:
     int ConvertReadStream(TStream& Stream, char* Buffer, int Count) override;
     int ReadChunk(char* Buffer, int Count);
 
+    // The document that a load of a file of these bytes hands out, written
+    // to Sink in pieces instead of held whole: how markwright-rtf colours a
+    // file of any size. As in a load, the text ends at its first zero byte;
+    // a text that fails to colour fails before anything is written.
+    void WriteDocument(std::string_view File, const TRtfSink& Sink) const;
+
 protected:
+    // Streams the document for Text, which cannot fail to colour.
+    virtual void StreamDocument(std::string_view Text, const TRtfSink& Sink) const = 0;
     // Text is the conversion's to keep: the filter takes it over uncopied.
     virtual std::string RenderDocument(std::string Text) const = 0;
 
@@ -45,16 +54,19 @@ private:
 class THtmlTagToRtf : public TSyntaxConversion {
 protected:
     std::string RenderDocument(std::string Text) const override;
+    void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
 };
 
 class TCSSToRtf : public TSyntaxConversion {
 protected:
     std::string RenderDocument(std::string Text) const override;
+    void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
 };
 
 class TExprToRtf : public TSyntaxConversion {
 protected:
     std::string RenderDocument(std::string Text) const override;
+    void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
 };
 
 // The clipboard format "Rich Text Format", set by RegisterConversionFormats.

@@ -7,7 +7,8 @@
 //   nothing lost, nothing added, every brace and backslash of the source
 //   escaped, and so exactly one "\par " per line break. The body is also made
 //   only of what the filters write: groups one deep that open with a known
-//   control word, and no other control word.
+//   control word, and no other control word. Streamed in pieces, read in
+//   place, or written as markwright-rtf writes a document, it is the same.
 // - The tokens do not depend on how the stream hands out the bytes. The same
 //   source read whole and read in small pieces of varying size gives the same
 //   tokens, offsets, texts and line numbers; every token's span in the source
@@ -480,6 +481,44 @@ void CheckConversion(std::string_view Source, const TFiltered& Filtered, const c
         Check(Document == Expected, "load " + std::to_string(Load + 1) + ": the document is not the template around the body",
               Source);
     }
+
+    // The document as markwright-rtf streams it: the same bytes, or, when
+    // the text cannot be coloured, the same error before any byte.
+    std::string Streamed;
+    try {
+        Conversion.WriteDocument(Source, [&](std::string_view Piece) { Streamed += Piece; });
+        Check(Filtered.Error.empty(), "the streamed document succeeds where the filter fails", Source);
+        Check(Streamed == Expected, "the streamed document is not the loaded one", Source);
+    } catch (const EParserError& E) {
+        Check(E.Message() == Filtered.Error, "the streamed document fails with \"" + E.Message() +
+                                                 "\", the filter with \"" + Filtered.Error + "\"",
+              Source);
+        Check(Streamed.empty(), "the streamed document wrote pieces before failing", Source);
+    }
+}
+
+// The filter streamed in small pieces on the source in place: the pieces,
+// each but the last at least the piece size, make up the body.
+template <class TSyntaxFilter>
+void CheckStreamedBody(std::string_view Source, const TFiltered& Filtered)
+{
+    const size_t PieceSize = 1 + Hash(Source) % 64;
+    std::string Body;
+    bool ShortPiece = false;
+    try {
+        TSyntaxFilter(TBorrowedText{Source}).StreamRtf(
+            [&](std::string_view Piece) {
+                Check(!ShortPiece, "a short piece before the last", Source);
+                ShortPiece = Piece.size() < PieceSize;
+                Body += Piece;
+            },
+            PieceSize);
+    } catch (const EParserError& E) {
+        Check(E.Message() == Filtered.Error, "streamed, the filter fails with \"" + E.Message() + "\"", Source);
+        return;
+    }
+    Check(Filtered.Error.empty(), "streamed, the filter succeeds where it failed", Source);
+    Check(Body == Filtered.Body, "the streamed body is not the body", Source);
 }
 
 // All of the above for one filter, its tokenizer and its conversion format.
@@ -500,6 +539,7 @@ void CheckAll(const uint8_t* Data, size_t Size, TDelimitersOf DelimitersOf, cons
               "the body changes when the bytes behind a zero are cut off", Source);
         CheckConversion<TSyntaxConversion>(Source, Truncated, Template);
     }
+    CheckStreamedBody<TSyntaxFilter>(Source, Filtered);
     CheckTokens<TParser, TPieceParser>(Source, DelimitersOf);
 
     const uint64_t Seed = Hash(Source);

@@ -84,17 +84,12 @@ uint8_t TCustomParser::ReadToken()
 
 std::string TCustomParser::TokenText()
 {
+    return std::string(TokenView());
+}
+
+std::string_view TCustomParser::TokenView() const
+{
     return TextUpTo(FSourcePtr);
-}
-
-int32_t TCustomParser::TokenOffset() const
-{
-    return FBufferOffset + static_cast<int32_t>(FTokenStart - FBufferStart);
-}
-
-int32_t TCustomParser::TokenEndOffset() const
-{
-    return FBufferOffset + static_cast<int32_t>(FSourcePtr - FBufferStart);
 }
 
 void TCustomParser::ParseError(const std::string& Message) const
@@ -458,6 +453,11 @@ void THtmlParser::CompactToClose()
 
 std::string THtmlParser::TokenText()
 {
+    return std::string(TokenView());
+}
+
+std::string_view THtmlParser::TokenView() const
+{
     switch (FTokenKind) {
     case tkComment:
     case tkTag:
@@ -604,12 +604,17 @@ uint8_t TCSSParser::ReadGroup()
 
 std::string TCSSParser::TokenText()
 {
-    if (FTokenKind != tkComment && FTokenKind != tkGroup)
-        return TextUpTo(FSourcePtr);
-    std::string Text = TextUpTo(FCopyEnd);
+    std::string Text(TokenView());
     if (FTokenKind == tkGroup)
         SplitDeclarations(Text);
     return Text;
+}
+
+std::string_view TCSSParser::TokenView() const
+{
+    if (FTokenKind != tkComment && FTokenKind != tkGroup)
+        return TextUpTo(FSourcePtr);
+    return TextUpTo(FCopyEnd);
 }
 
 namespace {
@@ -774,6 +779,11 @@ uint8_t TExpParser::ReadIdent()
 }
 
 std::string TExpParser::TokenText()
+{
+    return std::string(TokenView());
+}
+
+std::string_view TExpParser::TokenView() const
 {
     switch (FTokenKind) {
     case tkQuoted:

@@ -54,10 +54,14 @@ public:
 
     virtual uint8_t ReadToken();
     virtual std::string TokenText();
-    int32_t TokenOffset() const;
+    // The text that TokenText gives, in place: valid until the next
+    // ReadToken, and without the attribute or declaration lists that asking
+    // for the text also fills. For the filters, which need neither.
+    virtual std::string_view TokenView() const;
+    int32_t TokenOffset() const { return FBufferOffset + static_cast<int32_t>(FTokenStart - FBufferStart); }
     // The stream offset just behind the current token: with TokenOffset, the
     // token's span in the source, closing delimiter included when it had one.
-    int32_t TokenEndOffset() const;
+    int32_t TokenEndOffset() const { return FBufferOffset + static_cast<int32_t>(FSourcePtr - FBufferStart); }
     [[noreturn]] void ParseError(const std::string& Message) const;
 
     uint8_t FTokenKind = tkEnd;
@@ -82,7 +86,7 @@ protected:
     // buffer when the token and the rest of its line do not fit.
     void RefillInToken();
     void SkipWhiteSpace();
-    std::string TextUpTo(const char* End) const { return std::string(FTokenStart, static_cast<size_t>(End - FTokenStart)); }
+    std::string_view TextUpTo(const char* End) const { return {FTokenStart, static_cast<size_t>(End - FTokenStart)}; }
 
     // Scanning a delimited token: copies the bytes up to the next of Stops
     // (or the zero) down to FCopyEnd; copies one byte; refills inside the
@@ -143,6 +147,7 @@ public:
     static std::unique_ptr<THtmlParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
+    std::string_view TokenView() const override;
 
 protected:
     using TTextParser::TTextParser;
@@ -178,6 +183,7 @@ public:
     static std::unique_ptr<TCSSParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
+    std::string_view TokenView() const override;
 
     TStringList FDeclarations;
 
@@ -198,6 +204,7 @@ public:
     static std::unique_ptr<TExpParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
+    std::string_view TokenView() const override;
 
 protected:
     using TCustomParser::TCustomParser;
