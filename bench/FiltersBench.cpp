@@ -63,7 +63,7 @@ void BM_HtmlTokenizer(benchmark::State& State)
         const auto Parser = THtmlParser::Create(Stream);
         size_t Text = 0;
         while (Parser->FTokenKind != tkEnd) {
-            Text += Parser->TokenText().size();
+            Text += Parser->TokenView().size();
             Parser->ReadToken();
         }
         benchmark::DoNotOptimize(Text);

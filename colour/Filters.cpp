@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cassert>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "parse/Newparse.h"
 
@@ -32,6 +35,26 @@ inline bool IsRtfSpecial(char C)
     return RtfSpecials[static_cast<unsigned char>(C)];
 }
 
+// The first of them in [P, End), or End. Most token text has none.
+inline const char* FindRtfSpecial(const char* P, const char* End)
+{
+#if defined(__SSE2__)
+    const __m128i Backslash = _mm_set1_epi8('\\'), Open = _mm_set1_epi8('{'), Close = _mm_set1_epi8('}');
+    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
+    for (; End - P >= 16; P += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        const __m128i Braces = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Open), _mm_cmpeq_epi8(Bytes, Close));
+        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf));
+        const __m128i Found = _mm_or_si128(_mm_or_si128(Braces, Breaks), _mm_cmpeq_epi8(Bytes, Backslash));
+        if (const int Mask = _mm_movemask_epi8(Found))
+            return P + __builtin_ctz(static_cast<unsigned>(Mask));
+    }
+#endif
+    while (P < End && !IsRtfSpecial(*P))
+        ++P;
+    return P;
+}
+
 // A delimiter, escaped as AppendEscaped does: a few bytes, not worth a call.
 inline void AppendDelimiter(std::string& Out, std::string_view Delimiter)
 {
@@ -48,20 +71,12 @@ bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t 
     return Span > OpenLength + TextLength;
 }
 
-} // namespace
-
-void AppendRtfText(std::string& Out, std::string_view Text)
+// AppendRtfText from the first byte that it does not copy as it is.
+void AppendSpecialRtfText(std::string& Out, std::string_view Text, const char* P)
 {
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
+    const char* const End = Text.data() + Text.size();
+    Out.append(Text.data(), static_cast<size_t>(P - Text.data()));
     for (;;) {
-        // Most of a token's text is plain: copy it in runs.
-        const char* const Run = P;
-        while (P < End && !IsRtfSpecial(*P))
-            ++P;
-        Out.append(Run, static_cast<size_t>(P - Run));
-        if (P == End)
-            return;
         const char C = *P++;
         switch (C) {
         case '\r':
@@ -79,8 +94,27 @@ void AppendRtfText(std::string& Out, std::string_view Text)
             Out += '\\';
             Out += C;
         }
+        const char* const Run = P;
+        P = FindRtfSpecial(P, End);
+        Out.append(Run, static_cast<size_t>(P - Run));
+        if (P == End)
+            return;
     }
 }
+
+
+} // namespace
+
+void AppendRtfText(std::string& Out, std::string_view Text)
+{
+    const char* P = FindRtfSpecial(Text.data(), Text.data() + Text.size());
+    if (P == Text.data() + Text.size()) {
+        Out.append(Text);
+        return;
+    }
+    AppendSpecialRtfText(Out, Text, P);
+}
+
 
 std::string TFilter::GetRtf() &
 {
@@ -170,7 +204,7 @@ void THtmlSyntaxFilter::Render()
     FRtf.reserve(FRtf.size() + BodyCapacity());
     RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
         const uint8_t Kind = Parser->FTokenKind;
-        const char* Group = nullptr;
+        std::string_view Group;
         switch (Kind) {
         case tkComment:
             Group = "{\\cf1\\i";
@@ -196,7 +230,7 @@ void THtmlSyntaxFilter::Render()
         default:
             FRtf += T;
         }
-        if (Group) {
+        if (!Group.empty()) {
             const TDelimiters D = DelimitersOf(Kind);
             FRtf += Group;
             WriteDelimited(FRtf, *Parser, D.Open, T, D.Close);

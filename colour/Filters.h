@@ -47,9 +47,15 @@ protected:
     void RenderTokens(TCustomParser& Parser, std::string_view Source, std::string& Out, TWriteToken&& WriteToken)
     {
         for (;;) {
-            // Tokens often follow each other directly: no call for no gap.
-            if (const int32_t Offset = Parser.TokenOffset(); Offset != FOffset)
-                WriteWhiteSpace(Out, Source, Offset);
+            // Most gaps are empty or one space: no call for those.
+            if (const int32_t Offset = Parser.TokenOffset(); Offset != FOffset) {
+                if (Offset == FOffset + 1 && Source[static_cast<size_t>(FOffset)] == ' ') {
+                    Out += ' ';
+                    FOffset = Offset;
+                } else {
+                    WriteWhiteSpace(Out, Source, Offset);
+                }
+            }
             if (Parser.FTokenKind == tkEnd)
                 return;
             WriteToken(Parser.TokenView());

@@ -59,9 +59,12 @@ inline bool Is(const char* P, uint8_t Class) { return (Classes[At(P)] & Class) !
 
 TCustomParser::TCustomParser(TStream& Stream)
     : FSourceStream(&Stream),
-      FBuffer(std::make_unique<char[]>(ParserBufferSize)),
+      FBuffer(std::make_unique_for_overwrite<char[]>(ParserBufferSize)),
       FCapacity(ParserBufferSize)
 {
+    // Only the first byte needs a value: the zero that makes the first
+    // ReadToken refill. Scanning never passes the zero at FScanEnd.
+    FBuffer[0] = 0;
     FBufferStart = FBuffer.get();
     FBufferEnd = FBufferStart + ParserBufferSize;
     FDataEnd = FSourcePtr = FScanEnd = FTokenStart = FCopyEnd = FBufferStart;
@@ -243,7 +246,7 @@ bool TCustomParser::FindScanEnd(const char* Lowest)
 void TCustomParser::SetWindow(size_t Window)
 {
     if (Window > FCapacity) {
-        auto Bigger = std::make_unique<char[]>(Window);
+        auto Bigger = std::make_unique_for_overwrite<char[]>(Window);
         std::memcpy(Bigger.get(), FBufferStart, static_cast<size_t>(FDataEnd - FBufferStart));
         const auto Rebase = [&](char*& P) { P = Bigger.get() + (P - FBufferStart); };
         Rebase(FDataEnd);
@@ -294,7 +297,9 @@ void TCustomParser::SkipWhiteSpace()
 
 void TCustomParser::CopyRunUntil(const char* Stops)
 {
-    const size_t Run = std::strcspn(FSourcePtr, Stops);
+    // One stop is the common case (">", "}", the quote): strchrnul is quicker.
+    const size_t Run = Stops[1] == 0 ? static_cast<size_t>(strchrnul(FSourcePtr, Stops[0]) - FSourcePtr)
+                                     : std::strcspn(FSourcePtr, Stops);
     if (FCopyEnd != FSourcePtr)
         std::memmove(FCopyEnd, FSourcePtr, Run);
     FCopyEnd += Run;
@@ -345,15 +350,16 @@ uint8_t TTextParser::ReadTextToken()
 // letter, digit or "_".
 uint8_t TTextParser::ReadWord()
 {
-    ++FSourcePtr;
+    const char* P = FSourcePtr + 1;
     for (;;) {
-        if (Is(FSourcePtr, ccWordChar))
-            ++FSourcePtr;
-        else if ((*FSourcePtr == '\'' || *FSourcePtr == '-') && Is(FSourcePtr + 1, ccWordLinked))
-            ++FSourcePtr;
+        while (Is(P, ccWordChar))
+            ++P;
+        if ((*P == '\'' || *P == '-') && Is(P + 1, ccWordLinked))
+            ++P;
         else
             break;
     }
+    FSourcePtr += P - FSourcePtr;
     return FTokenKind = tkWord;
 }
 
