@@ -160,11 +160,12 @@ void StreamInTemplate(const char* Template, TFilter&& Filter, const TRtfSink& Si
 
 void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sink) const
 {
-    const std::string_view Text = File.substr(0, File.find('\0'));
-    if (LinesFitTheBuffer(Text))
-        StreamDocument(Text, Sink);
+    // The tokenizers stop at a zero byte themselves, so the filter may read
+    // the whole file: no pass to look for one first.
+    if (LinesFitTheBuffer(File))
+        StreamDocument(File, Sink);
     else
-        Sink(RenderDocument(std::string(Text)));
+        Sink(RenderDocument(std::string(File.substr(0, File.find('\0')))));
 }
 
 std::string THtmlTagToRtf::RenderDocument(std::string Text) const
