@@ -26,16 +26,16 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
     *Out << '"' << Text.toStdString() << '"';
 }
 
-// Every message box is answered with OK and recorded as "Caption: Message".
+// Every message box is answered with Answer and recorded as "Caption: Message".
 class TEditorWindow {
 public:
-    TEditorWindow()
+    explicit TEditorWindow(const QStringList& Arguments = {})
     {
         SetMessageHook([this](const QString& Caption, const QString& Message) {
             Messages << Caption + ": " + Message;
-            return QMessageBox::Ok;
+            return Answer;
         });
-        Form = std::make_unique<THtmlForm>(QStringList());
+        Form = std::make_unique<THtmlForm>(Arguments);
         HtmlForm = Form.get();
         TemplateDialog = new TTemplateDialog(Form.get());
         SpecialTagDlg = new TSpecialTagDlg(Form.get());
@@ -55,6 +55,7 @@ public:
 
     std::unique_ptr<THtmlForm> Form;
     QStringList Messages;
+    QMessageBox::StandardButton Answer = QMessageBox::Ok;
 };
 
 // A format that none of the editor's own renderings gives: red, italic,

@@ -21,47 +21,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "commands/STagDlg.h"
-#include "editor/Markwright.h"
-#include "editor/Template.h"
-#include "platform/Dialogs.h"
+#include "EditorWindow.h"
 
 namespace {
 
 const QString TemplateText = QString(THtmlForm::DefaultTemplate);
 
-// The windows as the program makes them at start-up, and every message box
-// answered and recorded instead of shown.
-class TWindow {
-public:
-    explicit TWindow(const QStringList& Arguments = {})
-    {
-        SetMessageHook([this](const QString& Caption, const QString& Message) {
-            Messages << Caption + ": " + Message;
-            return Answer;
-        });
-        Form = std::make_unique<THtmlForm>(Arguments);
-        HtmlForm = Form.get();
-        TemplateDialog = new TTemplateDialog(Form.get());
-        SpecialTagDlg = new TSpecialTagDlg(Form.get());
-        Form->show();
-    }
-    ~TWindow()
-    {
-        SetMessageHook(nullptr);
-        HtmlForm = nullptr;
-        TemplateDialog = nullptr;
-        SpecialTagDlg = nullptr;
-    }
+using TWindow = TEditorWindow;
 
-    TRichEdit& Editor() const { return *Form->Editor; }
-
-    std::unique_ptr<THtmlForm> Form;
-    QStringList Messages;
-    QMessageBox::StandardButton Answer = QMessageBox::Ok;
-};
-
-struct TFormatAt {
+struct TShownFormat {
     bool Bold;
     bool Italic;
     double Points;
@@ -69,7 +37,7 @@ struct TFormatAt {
 };
 
 // The format of the character at Position (the one behind it).
-TFormatAt FormatAt(const TRichEdit& Editor, int Position)
+TShownFormat ShownFormatAt(const TRichEdit& Editor, int Position)
 {
     QTextCursor Cursor(Editor.document());
     Cursor.setPosition(Position + 1);
@@ -81,7 +49,7 @@ TFormatAt FormatAt(const TRichEdit& Editor, int Position)
 void ExpectTag(const TRichEdit& Editor, int Start, int Length)
 {
     for (int I = Start; I < Start + Length; ++I) {
-        const TFormatAt F = FormatAt(Editor, I);
+        const TShownFormat F = ShownFormatAt(Editor, I);
         EXPECT_TRUE(F.Bold) << "at " << I;
         EXPECT_EQ(F.Points, 9) << "at " << I;
     }
@@ -90,7 +58,7 @@ void ExpectTag(const TRichEdit& Editor, int Start, int Length)
 void ExpectPlain(const TRichEdit& Editor, int Start, int Length)
 {
     for (int I = Start; I < Start + Length; ++I) {
-        const TFormatAt F = FormatAt(Editor, I);
+        const TShownFormat F = ShownFormatAt(Editor, I);
         EXPECT_FALSE(F.Bold) << "at " << I;
         EXPECT_FALSE(F.Italic) << "at " << I;
         EXPECT_EQ(F.Points, 10) << "at " << I;
@@ -152,7 +120,7 @@ TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
     const int Comment = TemplateText.indexOf("<!--");
     const int CommentEnd = TemplateText.indexOf("-->") + 3;
     for (int I = Comment; I < CommentEnd; ++I) {
-        const TFormatAt F = FormatAt(W.Editor(), I);
+        const TShownFormat F = ShownFormatAt(W.Editor(), I);
         EXPECT_TRUE(F.Italic && !F.Bold) << I;
         EXPECT_EQ(F.Color, QColor(0, 0, 128)) << I;
     }
@@ -173,7 +141,7 @@ TEST(StartUp, WithAnExistingPageShowsItColouredAndLeavesTheClipboard)
     ExpectTag(W.Editor(), 0, 3);
     ExpectPlain(W.Editor(), 3, 1);
     ExpectTag(W.Editor(), 4, 4);
-    EXPECT_EQ(FormatAt(W.Editor(), 9).Color, QColor(0, 128, 0));
+    EXPECT_EQ(ShownFormatAt(W.Editor(), 9).Color, QColor(0, 128, 0));
     EXPECT_EQ(QApplication::clipboard()->text(), "keep me");
     EXPECT_FALSE(W.Editor().Modified());
 }
