@@ -1,7 +1,8 @@
 // Throughput of the colouring, in source bytes per second, on generated pages
 // of the kind the editor opens: each filter whole, the HTML tokenizer alone
-// (what the filter adds is the difference), and a whole load through the
-// conversion format as the editor and markwright-rtf do it.
+// (what the filter adds is the difference), a whole load through the
+// conversion format as the editor does it, and the streamed document that
+// markwright-rtf writes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -88,6 +89,20 @@ void BM_HtmlConversion(benchmark::State& State)
     SetLabel(State);
 }
 
+// The document as markwright-rtf writes it: streamed from the text in place.
+void BM_HtmlStreamed(benchmark::State& State)
+{
+    const std::string Source = MakeHtmlCorpus(SourceSize, BreakOf(State));
+    const THtmlTagToRtf Conversion;
+    for (auto _ : State) {
+        size_t Document = 0;
+        Conversion.WriteDocument(Source, [&](std::string_view Piece) { Document += Piece.size(); });
+        benchmark::DoNotOptimize(Document);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetLabel(State);
+}
+
 } // namespace
 
 BENCHMARK(BM_HtmlFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -95,3 +110,4 @@ BENCHMARK(BM_CssFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExprFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTokenizer)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlConversion)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlStreamed)->Arg(0)->Unit(benchmark::kMillisecond);
