@@ -320,7 +320,16 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
             FLine = 1;
             FOffset = 0;
             Result += Open;
-            RenderText(T, Result);
+            if (FDepth < MaxGroupDepth) {
+                ++FDepth;
+                RenderText(T, Result);
+                --FDepth;
+            } else {
+                // Each level tokenizes its group's text again: past this
+                // depth the text is shown uncoloured, so that the work stays
+                // linear and the stack bounded whatever the nesting.
+                AppendRtfText(Result, T);
+            }
             Result += Close;
             FLine = Line;
             FOffset = Offset + static_cast<int32_t>(Open.size() + T.size() + Close.size());

@@ -120,6 +120,13 @@ protected:
     // where they stand; a bracketed group is rendered again, recursively,
     // from its own start.
     void RenderText(std::string_view Text, std::string& Result);
+
+public:
+    // Groups nested deeper than this are shown as uncoloured text.
+    static constexpr int MaxGroupDepth = 100;
+
+private:
+    int FDepth = 0;
 };
 
 // Escaped token text with each line break (CR LF, or LF alone) as "\par ".

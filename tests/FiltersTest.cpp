@@ -413,6 +413,29 @@ TEST(ExprSyntaxFilter, RendersGroupsRecursively)
     });
 }
 
+// Every level tokenizes its group's text again; past the deepest level that
+// is coloured, a group's text is shown as it stands, so that absurd nesting
+// costs neither quadratic time nor the stack.
+TEST(ExprSyntaxFilter, GroupsNestedPastTheLimitAreShownUncoloured)
+{
+    const int Limit = TExprSyntaxFilter::MaxGroupDepth;
+    const auto Nested = [](int Depth, const std::string& Inside) {
+        return std::string(static_cast<size_t>(Depth), '(') + Inside + std::string(static_cast<size_t>(Depth), ')');
+    };
+    ExpectBodies<TExprSyntaxFilter>({
+        {Nested(Limit, "x"), Nested(Limit, R"x({\cf4 x})x")},
+        {Nested(Limit + 1, "x {y}"), Nested(Limit + 1, R"x(x \{y\})x")},
+    });
+    std::string Deep, Expected;
+    for (int I = 0; I < 200000; ++I) {
+        Deep += "(\n";
+        Expected += "(\\par ";
+    }
+    Deep += "x" + std::string(200000, ')');
+    Expected += "x" + std::string(200000, ')');
+    EXPECT_EQ(TExprSyntaxFilter(Deep).GetRtf(), Expected);
+}
+
 TEST(ExprSyntaxFilter, KeepsLineBreaksAndIndentation)
 {
     ExpectBodiesForEachLineBreak<TExprSyntaxFilter>({
