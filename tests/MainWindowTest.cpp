@@ -144,6 +144,9 @@ TEST(StartUp, WithAnExistingPageShowsItColouredAndLeavesTheClipboard)
     EXPECT_EQ(ShownFormatAt(W.Editor(), 9).Color, QColor(0, 128, 0));
     EXPECT_EQ(QApplication::clipboard()->text(), "keep me");
     EXPECT_FALSE(W.Editor().Modified());
+    EXPECT_FALSE(W.Form->Action("EditCut1")->isEnabled());
+    EXPECT_FALSE(W.Form->Action("EditCopy1")->isEnabled());
+    EXPECT_FALSE(W.Form->Action("EditUndo1")->isEnabled());
 }
 
 TEST(StartUp, WithAMissingOrUntitledNameShowsTheTemplateUnderThatName)
