@@ -108,7 +108,8 @@ void TRichEdit::LoadFromFile(const QString& FileName)
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
         Bytes = File.ReadAll();
     }
-    TStringStream Stream(Bytes);
+    const char* LineBreak = LineBreakOf(Bytes);
+    TStringStream Stream(std::move(Bytes));
     const auto Conversion = CreateConversionFor(LocalPath(FileName));
     std::string Document;
     try {
@@ -127,7 +128,7 @@ void TRichEdit::LoadFromFile(const QString& FileName)
     else
         insertPlainText(ControlTextOf(DecodeCp1252(Document)));
     Doc->setUndoRedoEnabled(true);
-    FLineBreak = LineBreakOf(Bytes);
+    FLineBreak = LineBreak;
     SetSelStart(0);
     Doc->setModified(false);
 }
@@ -136,7 +137,7 @@ std::string TRichEdit::DocumentBytes(int Start, int End) const
 {
     if (!FPlainText)
         return WriteRtf(Runs(Start, End));
-    const QString Shown = Text().mid(Start, End - Start);
+    const QString Shown = TextBetween(Start, End);
     std::string Encoded;
     size_t BadIndex = 0;
     if (!EncodeCp1252(FileTextOf(Shown), Encoded, BadIndex))
@@ -164,13 +165,30 @@ void TRichEdit::SaveToFile(const QString& FileName)
         throw Exception("Cannot create file " + LocalPath(FileName));
 }
 
-QString TRichEdit::Text() const
+namespace {
+
+// The document's raw text holds a separator where a line breaks.
+QString WithLineFeeds(QString Raw)
 {
-    QString Raw = document()->toRawText();
     for (QChar& C : Raw)
         if (C == QChar::ParagraphSeparator || C == QChar::LineSeparator)
             C = u'\n';
     return Raw;
+}
+
+} // namespace
+
+QString TRichEdit::Text() const
+{
+    return WithLineFeeds(document()->toRawText());
+}
+
+QString TRichEdit::TextBetween(int Start, int End) const
+{
+    QTextCursor Range(document());
+    Range.setPosition(Start);
+    Range.setPosition(End, QTextCursor::KeepAnchor);
+    return WithLineFeeds(Range.selectedText());
 }
 
 int TRichEdit::TextLength() const
@@ -209,7 +227,7 @@ void TRichEdit::SetSelLength(int Value)
 QString TRichEdit::SelText() const
 {
     const QTextCursor Cursor = textCursor();
-    return Text().mid(Cursor.selectionStart(), Cursor.selectionEnd() - Cursor.selectionStart());
+    return TextBetween(Cursor.selectionStart(), Cursor.selectionEnd());
 }
 
 void TRichEdit::SetSelText(const QString& Value)
@@ -441,7 +459,7 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor Cursor = textCursor();
     const int Start = Cursor.selectionStart(), End = Cursor.selectionEnd();
-    const std::u16string Plain = FileTextOf(Text().mid(Start, End - Start));
+    const std::u16string Plain = FileTextOf(TextBetween(Start, End));
     return NewRtfAndTextData(WriteRtf(Runs(Start, End)), QString::fromStdU16String(Plain));
 }
 

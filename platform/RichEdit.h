@@ -53,6 +53,8 @@ public:
     // The whole text, one "\n" per line break: positions in it are the
     // control's positions.
     QString Text() const;
+    // The text of [Start, End), read the same way.
+    QString TextBetween(int Start, int End) const;
     int TextLength() const;
     int SelStart() const;
     void SetSelStart(int Value);
