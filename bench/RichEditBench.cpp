@@ -24,10 +24,10 @@
 
 #include "bench/Corpus.h"
 #include "colour/RtfConv.h"
-#include "platform/Codepage.h"
-#include "platform/Conversion.h"
+#include "base/Codepage.h"
+#include "base/Conversion.h"
 #include "platform/RichEdit.h"
-#include "platform/Rtf.h"
+#include "base/Rtf.h"
 
 namespace {
 

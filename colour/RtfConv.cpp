@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "colour/Filters.h"
-#include "platform/Codepage.h"
+#include "base/Codepage.h"
 
 const char* const HtmlRtfTemplate =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"

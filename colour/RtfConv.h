@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "colour/Filters.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Conversion.h"
+#include "base/ClipboardFormats.h"
+#include "base/Conversion.h"
 
 extern const char* const HtmlRtfTemplate;
 extern const char* const ExprRtfTemplate;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/Clipboard.h"
-#include "platform/Codepage.h"
+#include "base/Codepage.h"
 #include "platform/RichEdit.h"
 
 TSpecialTagDlg* SpecialTagDlg = nullptr;

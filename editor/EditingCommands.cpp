@@ -12,9 +12,9 @@
 #include "commands/STagDlg.h"
 #include "editor/FindDialogs.h"
 #include "editor/Markwright.h"
-#include "platform/Classes.h"
+#include "base/Classes.h"
 #include "platform/Clipboard.h"
-#include "platform/Codepage.h"
+#include "base/Codepage.h"
 #include "platform/Dialogs.h"
 
 // The editor's text as the colouring's scans see it, read from the document

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 #include "platform/Settings.h"
 
 TTemplateDialog* TemplateDialog = nullptr;

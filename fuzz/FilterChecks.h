@@ -35,7 +35,7 @@
 #include "colour/Filters.h"
 #include "colour/RtfConv.h"
 #include "parse/Newparse.h"
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 namespace FilterChecks {
 

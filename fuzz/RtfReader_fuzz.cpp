@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/Rtf.h"
+#include "base/Rtf.h"
 
 namespace {
 

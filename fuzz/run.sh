@@ -28,7 +28,7 @@ source scripts/deps.sh
 markwright_install "${MARKWRIGHT_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
 echo "== Building the fuzzers (clang, ASan, UBSan) in $Build"
-cmake -S fuzz -B "$Build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S fuzz -B "$Build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON >/dev/null
 cmake --build "$Build" -j"$(nproc)" >"$Build/build.log" 2>&1 || { cat "$Build/build.log"; exit 1; }
 
 Targets=()

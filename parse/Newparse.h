@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 // Token kinds. Codes 33 to 255 are the code of a single character; white space
 // (1 to 32) is always skipped first, so they never meet the named kinds.

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "platform/ClipboardFormats.h"
+#include "base/ClipboardFormats.h"
 
 QString RtfMimeType()
 {

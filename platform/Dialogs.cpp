@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <exception>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 namespace {
 

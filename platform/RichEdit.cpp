@@ -15,10 +15,10 @@
 #include <map>
 #include <tuple>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 #include "platform/Clipboard.h"
-#include "platform/Codepage.h"
-#include "platform/Conversion.h"
+#include "base/Codepage.h"
+#include "base/Conversion.h"
 #include "platform/Dialogs.h"
 
 namespace {

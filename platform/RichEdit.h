@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Rtf.h"
+#include "base/Rtf.h"
 
 class QPrinter;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Codepage.h"
+#include "base/Codepage.h"
 
 namespace {
 

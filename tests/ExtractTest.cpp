@@ -8,7 +8,7 @@
 
 #include "commands/Extract.h"
 #include "parse/Newparse.h"
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 namespace {
 

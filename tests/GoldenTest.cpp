@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "colour/RtfConv.h"
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 namespace {
 

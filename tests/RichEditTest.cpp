@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 #include "platform/Clipboard.h"
 #include "platform/RichEdit.h"
-#include "platform/Rtf.h"
+#include "base/Rtf.h"
 
 using namespace std::string_literals;
 

@@ -10,10 +10,10 @@
 
 #include "colour/RtfConv.h"
 #include "parse/Newparse.h"
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 #include "ExpectedDocuments.h"
-#include "platform/Conversion.h"
+#include "base/Conversion.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "colour/RtfConv.h"
-#include "platform/Classes.h"
-#include "platform/Codepage.h"
-#include "platform/Rtf.h"
+#include "base/Classes.h"
+#include "base/Codepage.h"
+#include "base/Rtf.h"
 
 // The formats below name only the fields that differ from the defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,11 +1,11 @@
-#include "platform/Rtf.h"
+#include "base/Rtf.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 
-#include "platform/Codepage.h"
+#include "base/Codepage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 // The plain conversion: passes the stream's bytes through. Descendants turn
 // the stream into a document of their own, handed out piece by piece.

@@ -1,4 +1,4 @@
-#include "platform/Classes.h"
+#include "base/Classes.h"
 
 #include <algorithm>
 #include <cerrno>

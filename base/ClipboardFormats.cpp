@@ -1,4 +1,4 @@
-#include "platform/ClipboardFormats.h"
+#include "base/ClipboardFormats.h"
 
 #include <map>
 #include <vector>

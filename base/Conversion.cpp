@@ -1,4 +1,4 @@
-#include "platform/Conversion.h"
+#include "base/Conversion.h"
 
 #include <algorithm>
 #include <map>
