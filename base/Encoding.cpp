@@ -1,0 +1,511 @@
+#include "base/Encoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "base/Codepage.h"
+
+namespace {
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LEBom = "\xFF\xFE";
+constexpr std::string_view Utf16BEBom = "\xFE\xFF";
+
+// Browsers look for a declaration in the first kilobyte only.
+constexpr size_t PrescanSize = 1024;
+
+std::string LowerAscii(std::string_view S)
+{
+    std::string Result(S);
+    for (char& C : Result)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return Result;
+}
+
+std::string UpperAscii(std::string_view S)
+{
+    std::string Result(S);
+    for (char& C : Result)
+        if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 'a' + 'A');
+    return Result;
+}
+
+bool IsNameChar(char C)
+{
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' || C == '_' ||
+           C == '.' || C == ':';
+}
+
+bool IsSpace(char C)
+{
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f';
+}
+
+// The labels that name code page 1252, UTF-8 and UTF-16, as browsers read
+// them: ISO-8859-1 and US-ASCII are code page 1252 on the web.
+struct TLabel {
+    std::string_view Name;
+    TEncodingKind Kind;
+};
+
+constexpr TLabel Labels[] = {
+    {"utf-8", TEncodingKind::Utf8},          {"utf8", TEncodingKind::Utf8},
+    {"unicode-1-1-utf-8", TEncodingKind::Utf8},
+    {"utf-16", TEncodingKind::Utf16LE},      {"utf-16le", TEncodingKind::Utf16LE},
+    {"utf16", TEncodingKind::Utf16LE},       {"unicode", TEncodingKind::Utf16LE},
+    {"utf-16be", TEncodingKind::Utf16BE},
+    {"windows-1252", TEncodingKind::Cp1252}, {"cp1252", TEncodingKind::Cp1252},
+    {"x-cp1252", TEncodingKind::Cp1252},     {"iso-8859-1", TEncodingKind::Cp1252},
+    {"iso8859-1", TEncodingKind::Cp1252},    {"iso_8859-1", TEncodingKind::Cp1252},
+    {"latin1", TEncodingKind::Cp1252},       {"l1", TEncodingKind::Cp1252},
+    {"us-ascii", TEncodingKind::Cp1252},     {"ascii", TEncodingKind::Cp1252},
+    {"cp819", TEncodingKind::Cp1252},        {"ibm819", TEncodingKind::Cp1252},
+};
+
+// An iconv conversion descriptor, closed when it goes.
+class TIconv {
+public:
+    TIconv(const std::string& To, const std::string& From) : FHandle(iconv_open(To.c_str(), From.c_str())) {}
+    ~TIconv()
+    {
+        if (Valid())
+            iconv_close(FHandle);
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+
+    bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of In into Out. False on the first input that does not
+    // convert, with Stop at its offset in In.
+    bool Convert(std::string_view In, std::string& Out, size_t& Stop)
+    {
+        Out.clear();
+        char* InPtr = const_cast<char*>(In.data());
+        size_t InLeft = In.size();
+        char Buffer[4096];
+        // The last call, with no input, ends a stateful encoding's shift.
+        for (bool Flushed = false; !Flushed;) {
+            char* OutPtr = Buffer;
+            size_t OutLeft = sizeof Buffer;
+            const bool Flushing = InLeft == 0;
+            const size_t Result = Flushing ? iconv(FHandle, nullptr, nullptr, &OutPtr, &OutLeft)
+                                           : iconv(FHandle, &InPtr, &InLeft, &OutPtr, &OutLeft);
+            Out.append(Buffer, sizeof Buffer - OutLeft);
+            if (Result == static_cast<size_t>(-1)) {
+                if (errno == E2BIG)
+                    continue;
+                Stop = In.size() - InLeft;
+                return false;
+            }
+            Flushed = Flushing;
+        }
+        return true;
+    }
+
+private:
+    iconv_t FHandle;
+};
+
+bool IconvKnows(const std::string& Name)
+{
+    return TIconv(Name, "UTF-16LE").Valid() && TIconv("UTF-16LE", Name).Valid();
+}
+
+std::string Utf16LEBytes(std::u16string_view Text)
+{
+    std::string Bytes;
+    Bytes.reserve(Text.size() * 2);
+    for (const char16_t C : Text) {
+        Bytes += static_cast<char>(C & 0xFF);
+        Bytes += static_cast<char>(C >> 8);
+    }
+    return Bytes;
+}
+
+// ---------------------------------------------------------------------------
+// The decoders: each reads the text after the byte order mark.
+
+bool DecodeUtf8(std::string_view Bytes, std::u16string& Text, size_t& BadOffset)
+{
+    BadOffset = InvalidUtf8Offset(Bytes);
+    if (BadOffset != std::string_view::npos)
+        return false;
+    Text.clear();
+    Text.reserve(Bytes.size());
+    for (size_t I = 0; I < Bytes.size();) {
+        const auto B = static_cast<unsigned char>(Bytes[I]);
+        const int Length = B < 0x80 ? 1 : B < 0xE0 ? 2 : B < 0xF0 ? 3 : 4;
+        char32_t Code = Length == 1 ? B : B & (0x7F >> Length);
+        for (int K = 1; K < Length; ++K)
+            Code = (Code << 6) | (static_cast<unsigned char>(Bytes[I + K]) & 0x3F);
+        I += static_cast<size_t>(Length);
+        if (Code < 0x10000) {
+            Text += static_cast<char16_t>(Code);
+        } else {
+            Code -= 0x10000;
+            Text += static_cast<char16_t>(0xD800 + (Code >> 10));
+            Text += static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
+        }
+    }
+    return true;
+}
+
+// Any sequence of 16-bit units comes back as it was, a lone surrogate too;
+// only an odd last byte has no unit.
+bool DecodeUtf16(std::string_view Bytes, bool BigEndian, std::u16string& Text, size_t& BadOffset)
+{
+    if (Bytes.size() % 2) {
+        BadOffset = Bytes.size() - 1;
+        return false;
+    }
+    Text.resize(Bytes.size() / 2);
+    for (size_t I = 0; I < Text.size(); ++I) {
+        const auto First = static_cast<unsigned char>(Bytes[2 * I]);
+        const auto Second = static_cast<unsigned char>(Bytes[2 * I + 1]);
+        Text[I] = static_cast<char16_t>(BigEndian ? (First << 8) | Second : (Second << 8) | First);
+    }
+    return true;
+}
+
+// Through iconv, accepted only when the text encodes back to the same bytes:
+// some legacy encodings read two byte sequences as one character.
+bool DecodeLegacy(std::string_view Bytes, const std::string& Name, std::u16string& Text, size_t& BadOffset)
+{
+    TIconv ToText("UTF-16LE", Name);
+    std::string Units;
+    if (!ToText.Valid()) {
+        BadOffset = 0;
+        return false;
+    }
+    if (!ToText.Convert(Bytes, Units, BadOffset))
+        return false;
+    DecodeUtf16(Units, false, Text, BadOffset);
+    TIconv ToBytes(Name, "UTF-16LE");
+    std::string Back;
+    size_t Stop = 0;
+    if (!ToBytes.Valid() || !ToBytes.Convert(Units, Back, Stop) || Back != Bytes) {
+        BadOffset = static_cast<size_t>(
+            std::mismatch(Bytes.begin(), Bytes.end(), Back.begin(), Back.end()).first - Bytes.begin());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The encoders: each appends to Bytes.
+
+bool EncodeUtf8(std::u16string_view Text, std::string& Bytes, size_t& BadIndex)
+{
+    Bytes.reserve(Bytes.size() + Text.size());
+    for (size_t I = 0; I < Text.size(); ++I) {
+        char32_t Code = Text[I];
+        if (Code >= 0xD800 && Code <= 0xDFFF) {
+            const bool Paired = Code < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+            if (!Paired) {
+                BadIndex = I;
+                return false;
+            }
+            Code = 0x10000 + ((Code - 0xD800) << 10) + (Text[++I] - 0xDC00);
+        }
+        if (Code < 0x80) {
+            Bytes += static_cast<char>(Code);
+        } else if (Code < 0x800) {
+            Bytes += static_cast<char>(0xC0 | (Code >> 6));
+            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+        } else if (Code < 0x10000) {
+            Bytes += static_cast<char>(0xE0 | (Code >> 12));
+            Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+        } else {
+            Bytes += static_cast<char>(0xF0 | (Code >> 18));
+            Bytes += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+            Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+        }
+    }
+    return true;
+}
+
+void EncodeUtf16(std::u16string_view Text, bool BigEndian, std::string& Bytes)
+{
+    Bytes.reserve(Bytes.size() + 2 * Text.size());
+    for (const char16_t C : Text) {
+        const char High = static_cast<char>(C >> 8), Low = static_cast<char>(C & 0xFF);
+        Bytes += BigEndian ? High : Low;
+        Bytes += BigEndian ? Low : High;
+    }
+}
+
+bool EncodeLegacy(std::u16string_view Text, const std::string& Name, std::string& Bytes, size_t& BadIndex)
+{
+    TIconv ToBytes(Name, "UTF-16LE");
+    std::string Out;
+    size_t Stop = 0;
+    if (!ToBytes.Valid()) {
+        BadIndex = 0;
+        return false;
+    }
+    const bool Done = ToBytes.Convert(Utf16LEBytes(Text), Out, Stop);
+    if (!Done) {
+        BadIndex = Stop / 2;
+        // What was written for the characters before it.
+        size_t Ignored = 0;
+        Out.clear();
+        TIconv(Name, "UTF-16LE").Convert(Utf16LEBytes(Text.substr(0, BadIndex)), Out, Ignored);
+    }
+    Bytes += Out;
+    return Done;
+}
+
+std::string_view BomOf(const TEncoding& Encoding)
+{
+    if (!Encoding.Bom)
+        return {};
+    switch (Encoding.Kind) {
+    case TEncodingKind::Utf8:
+        return Utf8Bom;
+    case TEncodingKind::Utf16LE:
+        return Utf16LEBom;
+    case TEncodingKind::Utf16BE:
+        return Utf16BEBom;
+    default:
+        return {};
+    }
+}
+
+// The charset named after "charset" in a <meta> tag's text, or empty:
+// <meta charset="x"> and <meta http-equiv="Content-Type" content="...; charset=x">.
+std::string CharsetInMeta(std::string_view Tag)
+{
+    const std::string Lower = LowerAscii(Tag);
+    for (size_t At = Lower.find("charset"); At != std::string::npos; At = Lower.find("charset", At + 1)) {
+        size_t P = At + 7;
+        while (P < Lower.size() && IsSpace(Lower[P]))
+            ++P;
+        if (P == Lower.size() || Lower[P] != '=')
+            continue;
+        ++P;
+        while (P < Lower.size() && (IsSpace(Lower[P]) || Lower[P] == '"' || Lower[P] == '\''))
+            ++P;
+        const size_t Start = P;
+        while (P < Lower.size() && IsNameChar(Lower[P]))
+            ++P;
+        if (P > Start)
+            return Lower.substr(Start, P - Start);
+    }
+    return {};
+}
+
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
+{
+    return S.size() >= Prefix.size() && LowerAscii(S.substr(0, Prefix.size())) == Prefix;
+}
+
+TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Declared)
+{
+    TEncoding Declaration;
+    if (!EncodingOfName(Declared, Declaration))
+        return {Cp1252Encoding(), "The declared encoding \"" + Declared +
+                                      "\" is not supported: the file is read as code page 1252."};
+    // A page whose declaration can be read byte by byte is not UTF-16,
+    // whatever it says; browsers read it as UTF-8.
+    if (Declaration.Kind == TEncodingKind::Utf16LE || Declaration.Kind == TEncodingKind::Utf16BE)
+        Declaration = Utf8Encoding();
+    std::u16string Ignored;
+    size_t BadOffset = 0;
+    if (Declaration.Kind == TEncodingKind::Cp1252 || DecodeText(Bytes, Declaration, Ignored, BadOffset))
+        return {Declaration, {}};
+    return {Cp1252Encoding(), "The file declares " + Declaration.DisplayName() + " but is not valid " +
+                                  Declaration.DisplayName() + " (byte " + std::to_string(BadOffset) +
+                                  "): it is read as code page 1252."};
+}
+
+} // namespace
+
+std::string TEncoding::DisplayName() const
+{
+    switch (Kind) {
+    case TEncodingKind::Cp1252:
+        return "Windows-1252";
+    case TEncodingKind::Utf8:
+        return Bom ? "UTF-8 with BOM" : "UTF-8";
+    case TEncodingKind::Utf16LE:
+        return "UTF-16 LE";
+    case TEncodingKind::Utf16BE:
+        return "UTF-16 BE";
+    case TEncodingKind::Legacy:
+        return Name;
+    }
+    return Name;
+}
+
+TEncoding Cp1252Encoding()
+{
+    return {TEncodingKind::Cp1252, false, {}};
+}
+
+TEncoding Utf8Encoding(bool Bom)
+{
+    return {TEncodingKind::Utf8, Bom, {}};
+}
+
+bool EncodingOfName(std::string_view Name, TEncoding& Encoding)
+{
+    const std::string Lower = LowerAscii(Name);
+    if (Lower.empty())
+        return false;
+    for (const TLabel& Label : Labels) {
+        if (Label.Name == Lower) {
+            const bool Utf16 = Label.Kind == TEncodingKind::Utf16LE || Label.Kind == TEncodingKind::Utf16BE;
+            Encoding = {Label.Kind, Utf16, {}};
+            return true;
+        }
+    }
+    const std::string Upper = UpperAscii(Name);
+    if (!IconvKnows(Upper))
+        return false;
+    Encoding = {TEncodingKind::Legacy, false, Upper};
+    return true;
+}
+
+size_t InvalidUtf8Offset(std::string_view Bytes)
+{
+    const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const size_t Size = Bytes.size();
+    for (size_t I = 0; I < Size;) {
+        const unsigned char B = P[I];
+        if (B < 0x80) {
+            ++I;
+            continue;
+        }
+        size_t Length;
+        unsigned char Low = 0x80, High = 0xBF;  // the range of the second byte
+        if (B >= 0xC2 && B <= 0xDF) {
+            Length = 2;
+        } else if (B >= 0xE0 && B <= 0xEF) {
+            Length = 3;
+            if (B == 0xE0)
+                Low = 0xA0;  // no overlong forms
+            else if (B == 0xED)
+                High = 0x9F;  // no surrogates
+        } else if (B >= 0xF0 && B <= 0xF4) {
+            Length = 4;
+            if (B == 0xF0)
+                Low = 0x90;
+            else if (B == 0xF4)
+                High = 0x8F;  // nothing past U+10FFFF
+        } else {
+            return I;
+        }
+        if (I + Length > Size || P[I + 1] < Low || P[I + 1] > High)
+            return I;
+        for (size_t K = 2; K < Length; ++K)
+            if ((P[I + K] & 0xC0) != 0x80)
+                return I;
+        I += Length;
+    }
+    return std::string_view::npos;
+}
+
+std::string DeclaredCharset(std::string_view Bytes)
+{
+    const std::string_view Head = Bytes.substr(0, PrescanSize);
+    constexpr std::string_view CssRule = "@charset \"";
+    if (Head.substr(0, CssRule.size()) == CssRule) {
+        const size_t End = Head.find('"', CssRule.size());
+        if (End != std::string_view::npos)
+            return LowerAscii(Head.substr(CssRule.size(), End - CssRule.size()));
+    }
+    for (size_t I = Head.find('<'); I != std::string_view::npos; I = Head.find('<', I + 1)) {
+        const std::string_view Rest = Head.substr(I);
+        if (Rest.substr(0, 4) == "<!--") {
+            const size_t End = Head.find("-->", I + 4);
+            if (End == std::string_view::npos)
+                break;
+            I = End + 2;
+            continue;
+        }
+        if (!StartsWithNoCase(Rest, "<meta") || Rest.size() < 6 || !(IsSpace(Rest[5]) || Rest[5] == '/'))
+            continue;
+        const size_t End = Rest.find('>');
+        const std::string Charset = CharsetInMeta(Rest.substr(0, End));
+        if (!Charset.empty())
+            return Charset;
+    }
+    return {};
+}
+
+TDetectedEncoding DetectEncoding(std::string_view Bytes)
+{
+    if (Bytes.starts_with(Utf8Bom))
+        return {Utf8Encoding(true), {}};
+    if (Bytes.starts_with(Utf16LEBom))
+        return {{TEncodingKind::Utf16LE, true, {}}, {}};
+    if (Bytes.starts_with(Utf16BEBom))
+        return {{TEncodingKind::Utf16BE, true, {}}, {}};
+    if (const std::string Declared = DeclaredCharset(Bytes); !Declared.empty())
+        return FromDeclaration(Bytes, Declared);
+    const bool NonAscii = std::any_of(Bytes.begin(), Bytes.end(), [](char C) { return static_cast<unsigned char>(C) >= 0x80; });
+    if (NonAscii && InvalidUtf8Offset(Bytes) == std::string_view::npos)
+        return {Utf8Encoding(), {}};
+    return {Cp1252Encoding(), {}};
+}
+
+size_t BomSize(const TEncoding& Encoding)
+{
+    return BomOf(Encoding).size();
+}
+
+bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset)
+{
+    const std::string_view Bom = BomOf(Encoding);
+    const size_t Skipped = !Bom.empty() && Bytes.starts_with(Bom) ? Bom.size() : 0;
+    const std::string_view Body = Bytes.substr(Skipped);
+    bool Done = true;
+    switch (Encoding.Kind) {
+    case TEncodingKind::Cp1252:
+        Text = DecodeCp1252(Body);
+        break;
+    case TEncodingKind::Utf8:
+        Done = DecodeUtf8(Body, Text, BadOffset);
+        break;
+    case TEncodingKind::Utf16LE:
+    case TEncodingKind::Utf16BE:
+        Done = DecodeUtf16(Body, Encoding.Kind == TEncodingKind::Utf16BE, Text, BadOffset);
+        break;
+    case TEncodingKind::Legacy:
+        Done = DecodeLegacy(Body, Encoding.Name, Text, BadOffset);
+        break;
+    }
+    if (!Done)
+        BadOffset += Skipped;
+    return Done;
+}
+
+bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex)
+{
+    Bytes.assign(BomOf(Encoding));
+    switch (Encoding.Kind) {
+    case TEncodingKind::Cp1252: {
+        std::string Encoded;
+        const bool Done = EncodeCp1252(Text, Encoded, BadIndex);
+        Bytes += Encoded;
+        return Done;
+    }
+    case TEncodingKind::Utf8:
+        return EncodeUtf8(Text, Bytes, BadIndex);
+    case TEncodingKind::Utf16LE:
+    case TEncodingKind::Utf16BE:
+        EncodeUtf16(Text, Encoding.Kind == TEncodingKind::Utf16BE, Bytes);
+        return true;
+    case TEncodingKind::Legacy:
+        return EncodeLegacy(Text, Encoding.Name, Bytes, BadIndex);
+    }
+    return false;
+}

@@ -1,0 +1,71 @@
+// The encodings a page is read and written in: how a file's bytes are told
+// apart on open, and the one lossless way from bytes to text and back for each.
+//
+// Every decode here is exact: encoding the decoded text gives the same bytes
+// again, so a file comes back byte for byte. Where that cannot hold (bytes
+// that are not valid in the encoding, a legacy encoding that does not map
+// back one to one), the decode refuses and says at which byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class TEncodingKind { Cp1252, Utf8, Utf16LE, Utf16BE, Legacy };
+
+struct TEncoding {
+    TEncodingKind Kind = TEncodingKind::Utf8;
+    // Written before the text on save, skipped on open. Always set for
+    // UTF-16: a UTF-16 file without one is never recognised.
+    bool Bom = false;
+    // The iconv name of a legacy encoding, upper case ("ISO-8859-5").
+    std::string Name;
+
+    bool operator==(const TEncoding&) const = default;
+    // "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "Windows-1252", "ISO-8859-5".
+    std::string DisplayName() const;
+    // Whether every character has bytes in this encoding.
+    bool IsUnicode() const { return Kind == TEncodingKind::Utf8 || Kind == TEncodingKind::Utf16LE || Kind == TEncodingKind::Utf16BE; }
+};
+
+TEncoding Cp1252Encoding();
+TEncoding Utf8Encoding(bool Bom = false);
+
+// The encoding for a name as pages and the command line give it, in any
+// case: "utf-8", "utf-16le", "windows-1252", "latin1", "koi8-r"... Names
+// that browsers read as code page 1252 (ISO-8859-1, US-ASCII) are code page
+// 1252 here too. "utf-16" is little-endian. A name that neither this unit
+// nor iconv knows gives false.
+bool EncodingOfName(std::string_view Name, TEncoding& Encoding);
+
+struct TDetectedEncoding {
+    TEncoding Encoding;
+    // Empty, or why the file is not read as it says it is (for the user).
+    std::string Note;
+};
+
+// Detection on open, in the order browsers use: a byte order mark; a charset
+// declared near the top (<meta charset>, <meta http-equiv="Content-Type">,
+// CSS @charset); bytes that are valid UTF-8 with a character beyond ASCII;
+// otherwise code page 1252. A declaration the bytes cannot be read in falls
+// back to code page 1252 with a note that says so.
+TDetectedEncoding DetectEncoding(std::string_view Bytes);
+
+// The charset declared in the first kilobyte, lower case, or empty.
+std::string DeclaredCharset(std::string_view Bytes);
+
+// The offset of the first byte that is not part of valid UTF-8 (overlong
+// forms, surrogates and code points past U+10FFFF are not), or npos.
+size_t InvalidUtf8Offset(std::string_view Bytes);
+
+// Bytes to text: the byte order mark skipped when Encoding has one and the
+// bytes start with it. False, with BadOffset at the first byte that cannot
+// be read back exactly, when the bytes are not text in Encoding.
+bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset);
+// Text to bytes, the byte order mark first when Encoding has one. False,
+// with BadIndex at the first character (UTF-16 unit) that has no bytes in
+// Encoding, Bytes holding the encoding of the text before it.
+bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex);
+
+// The bytes a byte order mark takes in Encoding: 0 without one.
+size_t BomSize(const TEncoding& Encoding);

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Encoding.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string Kilobyte(1024, ' ');
+
+} // namespace
+
+TEST(Encoding, DetectionInBrowserOrder)
+{
+    const struct {
+        std::string Bytes;
+        std::string Expected;
+        bool Noted;
+    } Cases[] = {
+        // Byte order marks come first, whatever the text says.
+        {"\xEF\xBB\xBF<meta charset=koi8-r>", "UTF-8 with BOM", false},
+        {"\xFF\xFE<\0p\0>\0"s, "UTF-16 LE", false},
+        {"\xFE\xFF\0<\0p\0>"s, "UTF-16 BE", false},
+        // Then a declaration, which wins over the look of the bytes.
+        {"<meta charset=\"utf-8\">plain", "UTF-8", false},
+        {"<html><head><META CHARSET='UTF-8'/>caf\xC3\xA9", "UTF-8", false},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">caf\xC3\xA9", "Windows-1252", false},
+        {"<meta http-equiv=Content-Type content=\"text/html;charset=koi8-r\">\xF0\xD2\xC9", "KOI8-R", false},
+        {"@charset \"UTF-8\";\nbody { }", "UTF-8", false},
+        {"<meta charset=utf-16>plain", "UTF-8", false},
+        // A declaration the bytes cannot be read in, or that no one knows.
+        {"<meta charset=\"utf-8\">caf\xE9", "Windows-1252", true},
+        {"<meta charset=\"x-no-such-thing\">caf\xC3\xA9", "Windows-1252", true},
+        // Declarations that do not count.
+        {"<!-- <meta charset=utf-8> -->caf\xE9", "Windows-1252", false},
+        {"<metadata charset=utf-8>caf\xE9", "Windows-1252", false},
+        {"<p>" + Kilobyte + "<meta charset=utf-8>caf\xE9", "Windows-1252", false},
+        // Then the bytes themselves.
+        {"caf\xC3\xA9 \xE2\x80\x99", "UTF-8", false},
+        {"caf\xE9", "Windows-1252", false},
+        {"plain <p>ascii</p>", "Windows-1252", false},
+        {"", "Windows-1252", false},
+        {"\xED\xA0\x80 a surrogate in UTF-8 form", "Windows-1252", false},
+        // UTF-16 without a byte order mark is not guessed.
+        {"<\0p\0>\0"s, "Windows-1252", false},
+    };
+    for (const auto& C : Cases) {
+        const TDetectedEncoding Detected = DetectEncoding(C.Bytes);
+        EXPECT_EQ(Detected.Encoding.DisplayName(), C.Expected) << C.Bytes;
+        EXPECT_EQ(!Detected.Note.empty(), C.Noted) << C.Bytes << ": " << Detected.Note;
+    }
+}
+
+TEST(Encoding, NoteNamesTheDeclarationAndTheByte)
+{
+    const TDetectedEncoding Detected = DetectEncoding("<meta charset=utf-8>caf\xE9");
+    EXPECT_EQ(Detected.Note, "The file declares UTF-8 but is not valid UTF-8 (byte 23): it is read as code page 1252.");
+}
+
+TEST(Encoding, InvalidUtf8Offset)
+{
+    const struct {
+        std::string Bytes;
+        size_t Offset;
+    } Cases[] = {
+        {"", std::string::npos},
+        {"ascii", std::string::npos},
+        {"\xD0\x97\xE2\x80\x99\xC2\xA7\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", std::string::npos},
+        {"a\x80", 1},                // a continuation byte alone
+        {"a\xC0\x80", 1},            // overlong
+        {"ab\xE0\x80\x80", 2},       // overlong
+        {"\xED\xA0\x80", 0},         // a surrogate
+        {"\xF4\x90\x80\x80", 0},     // past U+10FFFF
+        {"x\xF8\x88\x80\x80\x80", 1},
+        {"xy\xE2\x82", 2},           // cut short at the end
+        {"\xE2\x82z", 0},
+        {"\xE9t\xE9", 0},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(InvalidUtf8Offset(C.Bytes), C.Offset) << C.Bytes;
+}
+
+TEST(Encoding, NamesAsPagesGiveThem)
+{
+    const struct {
+        const char* Name;
+        bool Known;
+        const char* Expected;
+    } Cases[] = {
+        {"UTF-8", true, "UTF-8"},           {"utf8", true, "UTF-8"},
+        {"utf-16", true, "UTF-16 LE"},      {"UTF-16BE", true, "UTF-16 BE"},
+        {"windows-1252", true, "Windows-1252"}, {"ISO-8859-1", true, "Windows-1252"},
+        {"us-ascii", true, "Windows-1252"}, {"cp1252", true, "Windows-1252"},
+        {"koi8-r", true, "KOI8-R"},         {"Shift_JIS", true, "SHIFT_JIS"},
+        {"iso-8859-5", true, "ISO-8859-5"}, {"x-no-such-thing", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& C : Cases) {
+        TEncoding Encoding;
+        EXPECT_EQ(EncodingOfName(C.Name, Encoding), C.Known) << C.Name;
+        if (C.Known) {
+            EXPECT_EQ(Encoding.DisplayName(), C.Expected) << C.Name;
+        }
+    }
+    TEncoding Utf16;
+    ASSERT_TRUE(EncodingOfName("utf-16le", Utf16));
+    EXPECT_TRUE(Utf16.Bom);
+}
+
+// Every file that decodes comes back byte for byte.
+TEST(Encoding, DecodedTextEncodesToTheSameBytes)
+{
+    TEncoding Koi8, Jis;
+    ASSERT_TRUE(EncodingOfName("koi8-r", Koi8));
+    ASSERT_TRUE(EncodingOfName("shift_jis", Jis));
+    const struct {
+        TEncoding Encoding;
+        std::string Bytes;
+        std::u16string Text;
+    } Cases[] = {
+        {Utf8Encoding(), "\xD0\x97\xD0\xB4 \xE2\x80\x99 \xC2\xA7 \xF0\x9F\x98\x80", u"Зд ’ § 😀"},
+        {Utf8Encoding(true), "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", u"café\r\n"},
+        {{TEncodingKind::Utf16LE, true, {}}, "\xFF\xFE<\0\x17\x04\r\0\n\0"s, u"<З\r\n"},
+        // A lone surrogate is no character, but it is the file's.
+        {{TEncodingKind::Utf16LE, true, {}}, "\xFF\xFEx\0\0\xD8y\0"s, u"x\xD800y"},
+        {{TEncodingKind::Utf16BE, true, {}}, "\xFE\xFF\x04\x17\0>"s, u"З>"},
+        {Cp1252Encoding(), "caf\xE9 \x92\x81", u"café ’\u0081"},
+        {Koi8, "\xFA\xC4\xD2\xC1\xD7", u"Здрав"},
+        {Jis, "\x93\xFA\x96\x7B", u"日本"},
+    };
+    for (const auto& C : Cases) {
+        std::u16string Text;
+        size_t BadOffset = 99;
+        ASSERT_TRUE(DecodeText(C.Bytes, C.Encoding, Text, BadOffset)) << C.Encoding.DisplayName();
+        EXPECT_EQ(Text, C.Text) << C.Encoding.DisplayName();
+        std::string Bytes;
+        size_t BadIndex = 99;
+        ASSERT_TRUE(EncodeText(Text, C.Encoding, Bytes, BadIndex)) << C.Encoding.DisplayName();
+        EXPECT_EQ(Bytes, C.Bytes) << C.Encoding.DisplayName();
+    }
+}
+
+TEST(Encoding, DecodeRefusesBytesThatAreNotText)
+{
+    TEncoding EucJp;
+    ASSERT_TRUE(EncodingOfName("euc-jp", EucJp));
+    const struct {
+        TEncoding Encoding;
+        std::string Bytes;
+        size_t BadOffset;
+    } Cases[] = {
+        {Utf8Encoding(), "caf\xE9", 3},
+        {Utf8Encoding(true), "\xEF\xBB\xBF" "ab\xFF", 5},
+        {{TEncodingKind::Utf16LE, true, {}}, "\xFF\xFE<\0p"s, 4},
+        {EucJp, "ab\xFF\xFF", 2},
+    };
+    for (const auto& C : Cases) {
+        std::u16string Text;
+        size_t BadOffset = 99;
+        EXPECT_FALSE(DecodeText(C.Bytes, C.Encoding, Text, BadOffset)) << C.Encoding.DisplayName();
+        EXPECT_EQ(BadOffset, C.BadOffset) << C.Encoding.DisplayName();
+    }
+}
+
+TEST(Encoding, EncodeStopsAtTheFirstCharacterWithoutBytes)
+{
+    TEncoding Koi8;
+    ASSERT_TRUE(EncodingOfName("koi8-r", Koi8));
+    const struct {
+        TEncoding Encoding;
+        std::u16string Text;
+        size_t BadIndex;
+        std::string Before;
+    } Cases[] = {
+        {Cp1252Encoding(), u"ab Ж", 3, "ab "},
+        {Koi8, u"Жж€", 2, "\xF6\xD6"},
+        {Utf8Encoding(), u"a\xDC00", 1, "a"},
+        {Utf8Encoding(true), u"ab\xD800", 2, "\xEF\xBB\xBF" "ab"},
+    };
+    for (const auto& C : Cases) {
+        std::string Bytes;
+        size_t BadIndex = 99;
+        EXPECT_FALSE(EncodeText(C.Text, C.Encoding, Bytes, BadIndex)) << C.Encoding.DisplayName();
+        EXPECT_EQ(BadIndex, C.BadIndex) << C.Encoding.DisplayName();
+        EXPECT_EQ(Bytes, C.Before) << C.Encoding.DisplayName();
+    }
+}
