@@ -23,9 +23,7 @@
 
 #include "bench/Corpus.h"
 #include "colour/RtfConv.h"
-#include "commands/STagDlg.h"
 #include "editor/Markwright.h"
-#include "editor/Template.h"
 
 namespace {
 
@@ -107,16 +105,13 @@ int main(int argc, char** argv)
     // The windows as the program makes them, one main window per page, and
     // a bare edit control per page.
     THtmlForm LargeForm({}), SmallForm({});
-    HtmlForm = &LargeForm;
-    TemplateDialog = new TTemplateDialog(&LargeForm);
-    SpecialTagDlg = new TSpecialTagDlg(&LargeForm);
     TRichEdit LargeBare, SmallBare;
     for (QWidget* Window : std::initializer_list<QWidget*>{&LargeForm, &SmallForm, &LargeBare, &SmallBare}) {
         Window->resize(1000, 700);
         Window->show();
     }
     Settle();
-    TRichEdit* const Edits[] = {LargeForm.Editor, SmallForm.Editor, &LargeBare, &SmallBare};
+    TRichEdit* const Edits[] = {&LargeForm.Editor(), &SmallForm.Editor(), &LargeBare, &SmallBare};
     const QString Pages[] = {Large, Small, Large, Small};
     double Costs[] = {1e300, 1e300, 1e300, 1e300};
     for (int I = 0; I < 4; ++I)

@@ -9,8 +9,6 @@
 #include "base/Codepage.h"
 #include "platform/RichEdit.h"
 
-TSpecialTagDlg* SpecialTagDlg = nullptr;
-
 namespace {
 
 QString ItemOf(const std::string& Tag)

@@ -72,5 +72,3 @@ private:
 // Adds Item to a list kept in alphabetical order without regard to case,
 // behind the items equal to it; returns its index.
 int AddSorted(QListWidget& ListBox, const QString& Item);
-
-extern TSpecialTagDlg* SpecialTagDlg;

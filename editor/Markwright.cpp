@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,15 +17,19 @@
 #include <QToolBar>
 #include <QTimer>
 
+#include "base/Classes.h"
+#include "base/Codepage.h"
 #include "colour/RtfConv.h"
+#include "commands/STagDlg.h"
+#include "editor/FindDialogs.h"
+#include "editor/FindReplace.h"
+#include "editor/LiveColouring.h"
 #include "editor/Pictures.h"
 #include "editor/Template.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
-
-THtmlForm* HtmlForm = nullptr;
 
 const char* const THtmlForm::ProgramName = "Quorvane Markwright";
 
@@ -34,7 +40,7 @@ const char* const THtmlForm::DefaultTemplate =
     "</head>\n"
     "<body>\n"
     "\n"
-    "<!-- Template for Quorvane Markwright and Pembrix Editor -->\n"
+    "<!-- Template for Quorvane Markwright and Pembrix FEditor -->\n"
     "\n"
     "[Enter Text Here]\n"
     "\n"
@@ -138,6 +144,24 @@ QString RunFileDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QStri
     return Dialog.selectedFiles().constFirst();
 }
 
+// The editor's text as the tokenizer reads a document: code page 1252 bytes
+// with CR LF line breaks. A character that the code page cannot hold (only
+// typing or pasting brings one in) becomes "?".
+std::string TokenizerText(const QString& Text)
+{
+    const std::u16string Units = FileTextOf(Text);
+    std::string Bytes;
+    Bytes.reserve(Units.size() + Units.size() / 32);
+    for (const char16_t C : Units) {
+        unsigned char Byte;
+        if (C == u'\n')
+            Bytes += "\r\n";
+        else
+            Bytes += UnicodeToCp1252(C, Byte) ? static_cast<char>(Byte) : '?';
+    }
+    return Bytes;
+}
+
 } // namespace
 
 THtmlForm::THtmlForm(const QStringList& Arguments, QWidget* Parent) : QMainWindow(Parent)
@@ -151,19 +175,18 @@ THtmlForm::THtmlForm(const QStringList& Arguments, QWidget* Parent) : QMainWindo
 void THtmlForm::FormCreate(const QStringList& Arguments)
 {
     FFileName = Arguments.isEmpty() ? QString("Untitled") : Arguments.constFirst();
-    FTagStart = FTagEnd = 0;
 
-    Editor = new TRichEdit(this);
-    Editor->setObjectName("Editor");
+    FEditor = new TRichEdit(this);
+    FEditor->setObjectName("Editor");
     QFont Font("Arial");
     Font.setPixelSize(13);
-    Editor->setFont(Font);
-    Editor->setPlainText(DefaultTemplate);
-    Editor->installEventFilter(this);
-    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Editor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
-    Editor->FOnForeignText = [](const QString& Text) { return HtmlRtfDocument(Text.toStdU16String()); };
-    setCentralWidget(Editor);
+    FEditor->setFont(Font);
+    FEditor->setPlainText(DefaultTemplate);
+    FEditor->installEventFilter(this);
+    FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FEditor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
+    FEditor->FOnForeignText = [](const QString& Text) { return HtmlRtfDocument(Text.toStdU16String()); };
+    setCentralWidget(FEditor);
 
     auto* Status = new QStatusBar(this);
     Status->setObjectName("StatusBar");
@@ -173,12 +196,13 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     CreateMenus();
     CreateToolBar();
 
-    connect(Editor, &QPlainTextEdit::selectionChanged, this, &THtmlForm::UpdateEditActions);
-    connect(Editor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions);
-    connect(Editor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
+    connect(FEditor, &QPlainTextEdit::selectionChanged, this, &THtmlForm::UpdateEditActions);
+    connect(FEditor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions);
+    connect(FEditor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
     UpdateEditActions();
-    CreateEditingCommands();
+    FColouring = new TLiveColouring(*FEditor);
+    CreateDialogs();
 
     FSaveDialog = [this](const QString& Proposed) {
         return RunFileDialog(this, QFileDialog::AcceptSave, QString(), SaveFilter, Proposed);
@@ -188,6 +212,21 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
         QPrintDialog Dialog(&Printer, this);
         return Dialog.exec() == QDialog::Accepted;
     };
+}
+
+THtmlForm::~THtmlForm() = default;
+
+void THtmlForm::CreateDialogs()
+{
+    FTemplateDialog = new TTemplateDialog(this);
+    FSpecialTagDlg = new TSpecialTagDlg(this);
+    FFindDialog1 = new TFindDialog(this);
+    FReplaceDialog1 = new TReplaceDialog(this);
+    FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring);
+    for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)})
+        connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
+    connect(FReplaceDialog1, &TReplaceDialog::Replace, this,
+            [this] { Guarded(this, [&] { ReplaceDialog1Replace(FReplaceDialog1); }); });
 }
 
 void THtmlForm::CreateActions()
@@ -253,14 +292,14 @@ void THtmlForm::CreateToolBar()
 // The six edit actions follow the editor's state, as the standard ones do.
 void THtmlForm::UpdateEditActions()
 {
-    const bool Selected = Editor->textCursor().hasSelection();
+    const bool Selected = FEditor->textCursor().hasSelection();
     Action("EditCut1")->setEnabled(Selected);
     Action("EditCopy1")->setEnabled(Selected);
     Action("EditDelete1")->setEnabled(Selected);
     const QMimeData* Clip = QApplication::clipboard()->mimeData();
     Action("EditPaste1")->setEnabled(Clip && Clip->hasText());
-    Action("EditSelectAll1")->setEnabled(Editor->TextLength() > 0);
-    Action("EditUndo1")->setEnabled(Editor->CanUndo());
+    Action("EditSelectAll1")->setEnabled(FEditor->TextLength() > 0);
+    Action("EditUndo1")->setEnabled(FEditor->CanUndo());
 }
 
 void THtmlForm::ShowEditorMenu(const QPoint& Position)
@@ -273,14 +312,14 @@ void THtmlForm::ShowEditorMenu(const QPoint& Position)
         else
             Menu.addAction(Action(Item));
     }
-    Menu.exec(Editor->viewport()->mapToGlobal(Position));
+    Menu.exec(FEditor->viewport()->mapToGlobal(Position));
 }
 
 // The window's shortcuts win over the edit control's own keys: Ctrl+V runs
 // the coloured paste, not the control's paste.
 bool THtmlForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == Editor && Event->type() == QEvent::ShortcutOverride) {
+    if (Watched == FEditor && Event->type() == QEvent::ShortcutOverride) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
         const QKeySequence Pressed(Key->keyCombination());
         for (const QAction* A : std::as_const(FActions))
@@ -308,20 +347,20 @@ void THtmlForm::showEvent(QShowEvent* Event)
 
 void THtmlForm::FormShow()
 {
-    TTextAttributes Default = Editor->DefAttributes();
+    TTextAttributes Default = FEditor->DefAttributes();
     Default.Name = "MS Sans Serif";
-    QFont DocumentFont = Editor->document()->defaultFont();
+    QFont DocumentFont = FEditor->document()->defaultFont();
     DocumentFont.setFamily(Default.Name);
-    Editor->document()->setDefaultFont(DocumentFont);
+    FEditor->document()->setDefaultFont(DocumentFont);
 
     if (FFileName.compare("Untitled", Qt::CaseInsensitive) != 0 && QFileInfo::exists(FFileName)) {
         LoadDocument(FFileName);
     } else {
-        Editor->selectAll();
-        SetClipboardText(Editor->Text());
+        FEditor->selectAll();
+        SetClipboardText(FEditor->Text());
         EditPaste1Execute(nullptr);
     }
-    Editor->SetModified(false);
+    FEditor->SetModified(false);
     ApplyCaption();
     const QString Companion = ReadSetting("Html Wickett", "Path");
     if (!Companion.isEmpty())
@@ -335,7 +374,7 @@ void THtmlForm::ApplyCaption()
 
 void THtmlForm::LoadDocument(const QString& FileName)
 {
-    Editor->LoadFromFile(FileName);
+    FEditor->LoadFromFile(FileName);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,32 +385,32 @@ void THtmlForm::EditPaste1Execute(QObject*)
     const QString Text = ClipboardText();
     const std::string Document = HtmlRtfDocument(Text.toStdU16String());
     SetClipboardRtfAndText(Document, Text);
-    Editor->PasteFromClipboard();
+    FEditor->PasteFromClipboard();
 }
 
 void THtmlForm::EditCut1Execute(QObject*)
 {
-    Editor->CutToClipboard();
+    FEditor->CutToClipboard();
 }
 
 void THtmlForm::EditCopy1Execute(QObject*)
 {
-    Editor->CopyToClipboard();
+    FEditor->CopyToClipboard();
 }
 
 void THtmlForm::EditSelectAll1Execute(QObject*)
 {
-    Editor->selectAll();
+    FEditor->selectAll();
 }
 
 void THtmlForm::EditDelete1Execute(QObject*)
 {
-    Editor->ClearSelection();
+    FEditor->ClearSelection();
 }
 
 void THtmlForm::EditUndo1Execute(QObject*)
 {
-    Editor->undo();
+    FEditor->undo();
 }
 
 // ---------------------------------------------------------------------------
@@ -383,22 +422,22 @@ void THtmlForm::InsertTag(const QString& Text, int CaretBack)
     SetClipboardText(Text);
     EditPaste1Execute(nullptr);
     if (CaretBack)
-        Editor->SetSelStart(Editor->SelStart() - CaretBack);
+        FEditor->SetSelStart(FEditor->SelStart() - CaretBack);
 }
 
 void THtmlForm::ToolButton14Click(QObject*)
 {
-    InsertTag("<b>" + Editor->SelText() + "</b>", 4);
+    InsertTag("<b>" + FEditor->SelText() + "</b>", 4);
 }
 
 void THtmlForm::ToolButton15Click(QObject*)
 {
-    InsertTag("<i>" + Editor->SelText() + "</i>", 4);
+    InsertTag("<i>" + FEditor->SelText() + "</i>", 4);
 }
 
 void THtmlForm::ToolButton12Click(QObject*)
 {
-    InsertTag("<u>" + Editor->SelText() + "</u>", 4);
+    InsertTag("<u>" + FEditor->SelText() + "</u>", 4);
 }
 
 void THtmlForm::HRTagExecute(QObject*)
@@ -421,7 +460,7 @@ void THtmlForm::BRTagExecute(QObject*)
 
 bool THtmlForm::QuerySaveChanges()
 {
-    if (!Editor->Modified())
+    if (!FEditor->Modified())
         return true;
     switch (ConfirmDlg(this, "The file has been modified. Do you want to save it?")) {
     case QMessageBox::Yes:
@@ -438,14 +477,14 @@ void THtmlForm::FileNew1Execute(QObject*)
 {
     if (!QuerySaveChanges())
         return;
-    if (TemplateDialog->Execute() != QDialog::Accepted)
+    if (FTemplateDialog->Execute() != QDialog::Accepted)
         return;
-    const QString Template = TemplateDialog->SelectedPath();
+    const QString Template = FTemplateDialog->SelectedPath();
     if (Template.isEmpty())
         return;
     LoadDocument(Template);
     FFileName = "Untitled";
-    Editor->SetModified(false);
+    FEditor->SetModified(false);
     ApplyCaption();
 }
 
@@ -458,7 +497,7 @@ void THtmlForm::FileOpen1Execute(QObject*)
         return;
     LoadDocument(FileName);
     FFileName = QFileInfo(FileName).absoluteFilePath();
-    Editor->SetModified(false);
+    FEditor->SetModified(false);
     ApplyCaption();
 }
 
@@ -478,15 +517,15 @@ void THtmlForm::FileSave1Execute(QObject* Sender)
     const QString FileName = RunSaveDialog(Sender);
     if (FileName.isEmpty())
         return;
-    Editor->SetPlainText(true);
+    FEditor->SetPlainText(true);
     try {
-        Editor->SaveToFile(FileName);
+        FEditor->SaveToFile(FileName);
     } catch (...) {
-        Editor->SetPlainText(false);
+        FEditor->SetPlainText(false);
         throw;
     }
-    Editor->SetPlainText(false);
-    Editor->SetModified(false);
+    FEditor->SetPlainText(false);
+    FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     ApplyCaption();
 }
@@ -500,7 +539,7 @@ void THtmlForm::FilePrintCmdExecute(QObject*)
 {
     QPrinter Printer;
     if (FPrintDialog(Printer))
-        Editor->PrintTo(Printer, FFileName);
+        FEditor->PrintTo(Printer, FFileName);
 }
 
 void THtmlForm::LaunchBrowserExecute(QObject*)
@@ -513,4 +552,55 @@ void THtmlForm::HelpAbout1Execute(QObject*)
 {
     InformationDlg(this, QString("About ") + ProgramName,
                    QString("%1\nVersion %2").arg(ProgramName, QApplication::applicationVersion()));
+}
+
+// ---------------------------------------------------------------------------
+// The live colouring, find and replace, and the special tag editor
+
+void THtmlForm::EditorChange(QObject*)
+{
+    FColouring->EditorChange();
+}
+
+void THtmlForm::EditorSelectionChange(QObject*)
+{
+    FColouring->EditorSelectionChange();
+}
+
+void THtmlForm::EditFind1Execute(QObject*)
+{
+    FFindDialog1->show();
+    FFindDialog1->raise();
+    FFindDialog1->activateWindow();
+}
+
+void THtmlForm::EditReplace1Execute(QObject*)
+{
+    FReplaceDialog1->show();
+    FReplaceDialog1->raise();
+    FReplaceDialog1->activateWindow();
+}
+
+void THtmlForm::FindDialog1Find(QObject* Sender)
+{
+    FFindReplace->Find(*qobject_cast<const TFindDialog*>(Sender));
+}
+
+void THtmlForm::ReplaceDialog1Replace(QObject* Sender)
+{
+    FFindReplace->Replace(*qobject_cast<const TReplaceDialog*>(Sender));
+}
+
+void THtmlForm::SpecialTagsExecute(QObject*)
+{
+    FSpecialTagDlg->ListBox1->clear();
+    {
+        TStringStream Stream(TokenizerText(FEditor->Text()));
+        TListBoxTags Items(*FSpecialTagDlg->ListBox1);
+        ExtractSpecialTags(Stream, Items);
+    }
+    if (FSpecialTagDlg->Execute() == QDialog::Rejected)
+        return;
+    SetClipboardText(FSpecialTagDlg->Label2->text());
+    EditPaste1Execute(nullptr);
 }

@@ -7,33 +7,40 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "platform/RichEdit.h"
 
 class QAction;
-class QLabel;
 class QPrinter;
 class QToolBar;
-class TCaretText;
 class TFindDialog;
+class TFindReplace;
+class TLiveColouring;
 class TReplaceDialog;
+class TSpecialTagDlg;
+class TTemplateDialog;
 
 class THtmlForm : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit THtmlForm(const QStringList& Arguments, QWidget* Parent = nullptr);
+    ~THtmlForm() override;
 
     QAction* Action(const QString& Name) const { return FActions.value(Name); }
     QToolBar* ToolBar() const { return ToolBar1; }
+    TRichEdit& Editor() const { return *FEditor; }
+    // The dialogs the commands run, for the tests that play the user on them.
+    TTemplateDialog& TemplateDialog() const { return *FTemplateDialog; }
+    TSpecialTagDlg& SpecialTagDlg() const { return *FSpecialTagDlg; }
+    TFindDialog& FindDialog1() const { return *FFindDialog1; }
+    TReplaceDialog& ReplaceDialog1() const { return *FReplaceDialog1; }
 
-    // Document state.
-    QString FFileName;
-    int FTagStart = 0;
-    int FTagEnd = 0;
-    TRichEdit* Editor = nullptr;
-
-    // The caption rule: "%s - %s" with the program's name and FFileName.
+    // The document's name: "Untitled" or an absolute path.
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
+    // The caption rule: "%s - %s" with the program's name and the file name.
     void ApplyCaption();
     bool QuerySaveChanges();
 
@@ -65,17 +72,10 @@ public:
     void EditReplace1Execute(QObject* Sender);
     void FindDialog1Find(QObject* Sender);
     void ReplaceDialog1Replace(QObject* Sender);
-    TFindDialog* FindDialog1 = nullptr;
-    TReplaceDialog* ReplaceDialog1 = nullptr;
 
-    // The live colouring of the tag, entity or word at the caret after every
-    // change of the editor's text. Positions in FTagStart and FTagEnd count
-    // from 1, with one character per line break.
+    // The editor's change handlers, run by the live colouring attached to it.
     void EditorChange(QObject* Sender);
     void EditorSelectionChange(QObject* Sender);
-    QString GetTagAtCaret();
-    static bool IsTagOrEntity(const QString& Text);
-    void HighlightTag(const QString& Text);
 
     // Seams for the dialogs the document commands run: each returns the
     // user's choice, an empty name for Cancel.
@@ -93,24 +93,27 @@ protected:
 private:
     void FormCreate(const QStringList& Arguments);
     void FormShow();
+    void CreateEditor();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void CreateDialogs();
     void UpdateEditActions();
     void InsertTag(const QString& Text, int CaretBack);
     void ShowEditorMenu(const QPoint& Position);
     void LoadDocument(const QString& FileName);
     QString RunSaveDialog(QObject* Sender);
-    void CreateEditingCommands();
-    static int WordStartBefore(const TCaretText& S, int P);
-    static int WordEndAfter(const TCaretText& R, int P);
 
+    QString FFileName;
+    TRichEdit* FEditor = nullptr;
+    TLiveColouring* FColouring = nullptr;
+    std::unique_ptr<TFindReplace> FFindReplace;
+    TTemplateDialog* FTemplateDialog = nullptr;
+    TSpecialTagDlg* FSpecialTagDlg = nullptr;
+    TFindDialog* FFindDialog1 = nullptr;
+    TReplaceDialog* FReplaceDialog1 = nullptr;
     QHash<QString, QAction*> FActions;
     QToolBar* ToolBar1 = nullptr;
     QString FLastSaveName;
     bool FShown = false;
-    bool FColouring = false;
-    bool FChangeRecorded = false;
 };
-
-extern THtmlForm* HtmlForm;

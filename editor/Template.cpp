@@ -9,8 +9,6 @@
 #include "base/Classes.h"
 #include "platform/Settings.h"
 
-TTemplateDialog* TemplateDialog = nullptr;
-
 TTemplateDialog::TTemplateDialog(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("TemplateDialog");

@@ -34,5 +34,3 @@ private:
 
     QString FFolder;
 };
-
-extern TTemplateDialog* TemplateDialog;

@@ -5,9 +5,7 @@
 #include <cstdlib>
 
 #include "colour/RtfConv.h"
-#include "commands/STagDlg.h"
 #include "editor/Markwright.h"
-#include "editor/Template.h"
 
 namespace {
 
@@ -40,11 +38,6 @@ int main(int argc, char** argv)
     QStringList Arguments = QApplication::arguments();
     Arguments.removeFirst();
     THtmlForm Form(Arguments);
-    HtmlForm = &Form;
-    TTemplateDialog Templates(&Form);
-    TemplateDialog = &Templates;
-    TSpecialTagDlg SpecialTags(&Form);
-    SpecialTagDlg = &SpecialTags;
 
     Form.show();
     return QApplication::exec();

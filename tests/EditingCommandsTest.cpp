@@ -13,6 +13,32 @@
 namespace {
 
 // ---------------------------------------------------------------------------
+// The live colouring, attached to the main window's editor: what is typed,
+// cut through the window's Cut and undone through its Undo is coloured as on
+// a bare edit control (LiveColourTest).
+
+TEST(LiveColour, TheMainWindowsEditorColoursWhatIsTypedCutAndUndone)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "a <b b", 4);
+    Type(E, ">");
+    EXPECT_EQ(Codes(E), "MMTTTMM") << Formats(E).toStdString();
+
+    SetDocument(E, "<i>ab cd<i>", 4);
+    Select(E, 4, 2);
+    QTest::keyClick(&E, Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(E.Text(), "<i>acd<i>");
+    EXPECT_EQ(ClipboardText(), "b ");
+    EXPECT_EQ(Codes(E), "MMMPPPMMM") << Formats(E).toStdString();
+
+    QTest::keyClick(&E, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(E.Text(), "<i>ab cd<i>");
+    EXPECT_EQ(Codes(E), "MMMMMMMMMMM") << Formats(E).toStdString();
+    EXPECT_FALSE(E.CanUndo());
+}
+
+// ---------------------------------------------------------------------------
 // Tag insertion
 
 struct TInsertion {
@@ -97,7 +123,7 @@ TEST(SpecialTags, ListsTheDocumentsTagsOnceEachInAlphabeticalOrder)
     SetClipboardText("what the user had");
     QStringList Listed;
     QString Output;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         Listed = Items(*Dialog.ListBox1);
         Output = Dialog.Label2->text();
         QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton);
@@ -121,7 +147,7 @@ TEST(SpecialTags, CancelEscapeAndTheCloseBoxInsertNothing)
     for (const auto& Closing : Closings) {
         SetDocument(W.Editor(), "<#a> x", 5);
         SetClipboardText("what the user had");
-        SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+        W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
             QTest::keyClicks(Dialog.Edit1, "b");
             Closing(Dialog);
             EXPECT_FALSE(Dialog.isVisible());
@@ -129,7 +155,7 @@ TEST(SpecialTags, CancelEscapeAndTheCloseBoxInsertNothing)
         W.Form->Action("SpecialTags")->trigger();
         EXPECT_EQ(W.Editor().Text(), "<#a> x");
         EXPECT_EQ(ClipboardText(), "what the user had");
-        EXPECT_TRUE(SpecialTagDlg->TagList().isEmpty());
+        EXPECT_TRUE(W.Form->SpecialTagDlg().TagList().isEmpty());
     }
 }
 
@@ -138,7 +164,7 @@ TEST(SpecialTags, DoubleClickTakesATagOverAndOkInsertsItColoured)
     TEditorWindow W;
     SetDocument(W.Editor(), "<#b> <#a x=1> end", 14);
     Select(W.Editor(), 14, 3);
-    SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [](TSpecialTagDlg& Dialog) {
         ASSERT_EQ(Items(*Dialog.ListBox1), (QStringList{"<#a x=1>", "<#b>"}));
         DoubleClick(*Dialog.ListBox1, 0);
         EXPECT_EQ(Dialog.Edit1->text(), "a x=1");
@@ -151,8 +177,8 @@ TEST(SpecialTags, DoubleClickTakesATagOverAndOkInsertsItColoured)
     EXPECT_EQ(W.Editor().SelStart(), 22);
     EXPECT_EQ(Codes(W.Editor()), "MMMMMMMMMMMMMMSSSSSSSS") << Formats(W.Editor()).toStdString();
     EXPECT_EQ(ClipboardText(), "<#a x=1>");
-    EXPECT_EQ(SpecialTagDlg->TagList(), QStringList{"<#a x=1>"});
-    EXPECT_EQ(Items(*SpecialTagDlg->ListBox1), QStringList{"<#a x=1>"});
+    EXPECT_EQ(W.Form->SpecialTagDlg().TagList(), QStringList{"<#a x=1>"});
+    EXPECT_EQ(Items(*W.Form->SpecialTagDlg().ListBox1), QStringList{"<#a x=1>"});
 }
 
 TEST(SpecialTags, TheOutputFollowsEveryKeyAndEnterConfirms)
@@ -160,7 +186,7 @@ TEST(SpecialTags, TheOutputFollowsEveryKeyAndEnterConfirms)
     TEditorWindow W;
     SetDocument(W.Editor(), "x", 1);
     QStringList Outputs;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         for (const char* Key : {"n", "e", "w"}) {
             QTest::keyClicks(Dialog.Edit1, Key);
             Outputs << Dialog.Label2->text();
@@ -189,7 +215,7 @@ TEST(SpecialTags, CopyPutsEveryItemFollowedByCarriageReturnAndLineFeed)
         SCOPED_TRACE(Row.Document.toStdString());
         SetDocument(W.Editor(), Row.Document, 0);
         SetClipboardText("what the user had");
-        SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+        W.Form->SpecialTagDlg().FModalRun = [](TSpecialTagDlg& Dialog) {
             QTest::mouseClick(Dialog.BitBtn3, Qt::LeftButton);
             EXPECT_TRUE(Dialog.isVisible());
             QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton);
@@ -205,7 +231,7 @@ TEST(SpecialTags, ADoubleClickWithNothingSelectedChangesNothing)
     TEditorWindow W;
     SetDocument(W.Editor(), "<p>", 0);
     QString Name;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         QTest::keyClicks(Dialog.Edit1, "kept");
         DoubleClickBelowTheItems(*Dialog.ListBox1);
         Name = Dialog.Edit1->text();
@@ -218,7 +244,7 @@ TEST(SpecialTags, EachUseStartsEmptyWithTheTagsOfTheDocumentAsItIsThen)
 {
     TEditorWindow W;
     SetDocument(W.Editor(), "<#one>", 6);
-    SpecialTagDlg->FModalRun = [](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [](TSpecialTagDlg& Dialog) {
         QTest::keyClicks(Dialog.Edit1, "two");
         QTest::mouseClick(Dialog.BitBtn1, Qt::LeftButton);
     };
@@ -228,7 +254,7 @@ TEST(SpecialTags, EachUseStartsEmptyWithTheTagsOfTheDocumentAsItIsThen)
     SetDocument(W.Editor(), "<#three>", 0);
     QStringList Listed;
     QString Name, Output;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         Listed = Items(*Dialog.ListBox1);
         Name = Dialog.Edit1->text();
         Output = Dialog.Label2->text();
@@ -237,7 +263,7 @@ TEST(SpecialTags, EachUseStartsEmptyWithTheTagsOfTheDocumentAsItIsThen)
     EXPECT_EQ(Listed, QStringList{"<#three>"});
     EXPECT_EQ(Name, "");
     EXPECT_EQ(Output, "<#>");
-    EXPECT_EQ(SpecialTagDlg->TagList(), QStringList{"<#two>"});
+    EXPECT_EQ(W.Form->SpecialTagDlg().TagList(), QStringList{"<#two>"});
 }
 
 TEST(SpecialTags, TabGoesFromTheListToOkCancelTheNameAndCopy)
@@ -245,7 +271,7 @@ TEST(SpecialTags, TabGoesFromTheListToOkCancelTheNameAndCopy)
     TEditorWindow W;
     SetDocument(W.Editor(), "<#a>", 0);
     QStringList Order;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg& Dialog) {
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         Dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog.isActiveWindow(); }));
         Order << QApplication::focusWidget()->objectName();
@@ -267,7 +293,7 @@ TEST(SpecialTags, ATokenizerErrorIsReportedAndTheDialogNotShown)
         LongLine += "ab ";
     SetDocument(W.Editor(), LongLine + "<#a>", 0);
     bool Shown = false;
-    SpecialTagDlg->FModalRun = [&](TSpecialTagDlg&) { Shown = true; };
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg&) { Shown = true; };
 
     W.Form->Action("SpecialTags")->trigger();
     EXPECT_FALSE(Shown);
@@ -344,15 +370,15 @@ TEST(FindAndReplace, SearchesForwardFromBehindTheSelection)
         SetDocument(E, Row.Text, Row.SelStart);
         Select(E, Row.SelStart, Row.SelLength);
         W.Messages.clear();
-        TFindDialog* Dialog = Row.InReplaceDialog ? W.Form->ReplaceDialog1 : W.Form->FindDialog1;
+        TFindDialog* Dialog = Row.InReplaceDialog ? &W.Form->ReplaceDialog1() : &W.Form->FindDialog1();
         Dialog->FindEdit->setText(Row.Search);
         Dialog->MatchCaseBox->setChecked(Row.MatchCase);
         Dialog->WholeWordBox->setChecked(Row.WholeWord);
         if (Row.InReplaceDialog)
-            W.Form->ReplaceDialog1->ReplaceEdit->setText(Row.Replacement);
+            W.Form->ReplaceDialog1().ReplaceEdit->setText(Row.Replacement);
 
-        QPushButton* Buttons[] = {Dialog->FindNextBtn, W.Form->ReplaceDialog1->ReplaceBtn,
-                                  W.Form->ReplaceDialog1->ReplaceAllBtn};
+        QPushButton* Buttons[] = {Dialog->FindNextBtn, W.Form->ReplaceDialog1().ReplaceBtn,
+                                  W.Form->ReplaceDialog1().ReplaceAllBtn};
         QTest::mouseClick(Buttons[Row.Button], Qt::LeftButton);
         EXPECT_EQ(E.Text(), Row.Result);
         EXPECT_EQ(E.SelStart(), Row.ResultStart);
@@ -367,26 +393,26 @@ TEST(FindAndReplace, EachDialogKeepsItsOwnTextsAndBoxes)
     TEditorWindow W;
     SetDocument(W.Editor(), "one two one", 0);
     W.Form->Action("EditFind1")->trigger();
-    QTest::keyClicks(W.Form->FindDialog1->FindEdit, "one");
-    W.Form->FindDialog1->MatchCaseBox->setChecked(true);
+    QTest::keyClicks(W.Form->FindDialog1().FindEdit, "one");
+    W.Form->FindDialog1().MatchCaseBox->setChecked(true);
     W.Form->Action("EditReplace1")->trigger();
-    QTest::keyClicks(W.Form->ReplaceDialog1->FindEdit, "two");
-    QTest::keyClicks(W.Form->ReplaceDialog1->ReplaceEdit, "2");
-    W.Form->FindDialog1->close();
-    W.Form->ReplaceDialog1->close();
+    QTest::keyClicks(W.Form->ReplaceDialog1().FindEdit, "two");
+    QTest::keyClicks(W.Form->ReplaceDialog1().ReplaceEdit, "2");
+    W.Form->FindDialog1().close();
+    W.Form->ReplaceDialog1().close();
 
     W.Form->Action("EditReplace1")->trigger();
     W.Form->Action("EditFind1")->trigger();
-    EXPECT_EQ(W.Form->FindDialog1->FindText(), "one");
-    EXPECT_TRUE(W.Form->FindDialog1->MatchCaseBox->isChecked());
-    EXPECT_EQ(W.Form->ReplaceDialog1->FindText(), "two");
-    EXPECT_EQ(W.Form->ReplaceDialog1->ReplaceText(), "2");
-    EXPECT_FALSE(W.Form->ReplaceDialog1->MatchCaseBox->isChecked());
+    EXPECT_EQ(W.Form->FindDialog1().FindText(), "one");
+    EXPECT_TRUE(W.Form->FindDialog1().MatchCaseBox->isChecked());
+    EXPECT_EQ(W.Form->ReplaceDialog1().FindText(), "two");
+    EXPECT_EQ(W.Form->ReplaceDialog1().ReplaceText(), "2");
+    EXPECT_FALSE(W.Form->ReplaceDialog1().MatchCaseBox->isChecked());
 
-    QTest::mouseClick(W.Form->ReplaceDialog1->FindNextBtn, Qt::LeftButton);
-    EXPECT_EQ(W.Form->Editor->SelStart(), 4);
-    QTest::mouseClick(W.Form->FindDialog1->FindNextBtn, Qt::LeftButton);
-    EXPECT_EQ(W.Form->Editor->SelStart(), 8);
+    QTest::mouseClick(W.Form->ReplaceDialog1().FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(W.Editor().SelStart(), 4);
+    QTest::mouseClick(W.Form->FindDialog1().FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(W.Editor().SelStart(), 8);
 }
 
 TEST(FindAndReplace, OneUndoTakesBackAReplaceOrAWholeReplaceAll)
@@ -403,12 +429,12 @@ TEST(FindAndReplace, OneUndoTakesBackAReplaceOrAWholeReplaceAll)
     TEditorWindow W;
     TRichEdit& E = W.Editor();
     W.Form->Action("EditReplace1")->trigger();
-    W.Form->ReplaceDialog1->FindEdit->setText("a");
-    W.Form->ReplaceDialog1->ReplaceEdit->setText("b");
+    W.Form->ReplaceDialog1().FindEdit->setText("a");
+    W.Form->ReplaceDialog1().ReplaceEdit->setText("b");
     for (const TUndone& Row : Rows) {
         SCOPED_TRACE(Row.Replaced.toStdString());
         SetDocument(E, Row.Text, 0);
-        QTest::mouseClick(W.Form->ReplaceDialog1->*Row.Button, Qt::LeftButton);
+        QTest::mouseClick(W.Form->ReplaceDialog1().*Row.Button, Qt::LeftButton);
         ASSERT_EQ(E.Text(), Row.Replaced);
         W.Form->Action("EditUndo1")->trigger();
         EXPECT_EQ(E.Text(), Row.Text);
@@ -423,9 +449,9 @@ TEST(FindAndReplace, EveryReplacementIsColouredAtItsPlace)
     TRichEdit& E = W.Editor();
     SetDocument(E, "<x> <x> y", 0);
     W.Form->Action("EditReplace1")->trigger();
-    W.Form->ReplaceDialog1->FindEdit->setText("x");
-    W.Form->ReplaceDialog1->ReplaceEdit->setText("#i");
-    QTest::mouseClick(W.Form->ReplaceDialog1->ReplaceAllBtn, Qt::LeftButton);
+    W.Form->ReplaceDialog1().FindEdit->setText("x");
+    W.Form->ReplaceDialog1().ReplaceEdit->setText("#i");
+    QTest::mouseClick(W.Form->ReplaceDialog1().ReplaceAllBtn, Qt::LeftButton);
     ASSERT_EQ(E.Text(), "<#i> <#i> y");
     EXPECT_EQ(Codes(E), "SSSSMSSSSMM") << Formats(E).toStdString();
 }

@@ -36,9 +36,6 @@ public:
             return Answer;
         });
         Form = std::make_unique<THtmlForm>(Arguments);
-        HtmlForm = Form.get();
-        TemplateDialog = new TTemplateDialog(Form.get());
-        SpecialTagDlg = new TSpecialTagDlg(Form.get());
         Form->show();
         Form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -46,12 +43,9 @@ public:
     ~TEditorWindow()
     {
         SetMessageHook(nullptr);
-        HtmlForm = nullptr;
-        TemplateDialog = nullptr;
-        SpecialTagDlg = nullptr;
     }
 
-    TRichEdit& Editor() const { return *Form->Editor; }
+    TRichEdit& Editor() const { return Form->Editor(); }
 
     std::unique_ptr<THtmlForm> Form;
     QStringList Messages;

@@ -1,10 +1,35 @@
-// The live colouring: real keys typed into the editor, the document's
-// formats read back. The document starts in a marker format that none of the
-// editor's renderings gives, so the codes show exactly which characters were
-// re-formatted and how (FormatCodes in EditorWindow.h).
+// The live colouring on a bare edit control: real keys typed into it, the
+// document's formats read back. The document starts in a marker format that
+// none of the colouring's renderings gives, so the codes show exactly which
+// characters were re-formatted and how (FormatCodes in EditorWindow.h).
 #include "EditorWindow.h"
+#include "editor/LiveColouring.h"
 
 namespace {
+
+// An edit control with the live colouring attached and nothing else, in the
+// font the main window gives its editor: the sizes of the codes follow from
+// it.
+class TColouredEdit {
+public:
+    TColouredEdit()
+    {
+        QFont Font("Arial");
+        Font.setPixelSize(13);
+        FEditor.setFont(Font);
+        FEditor.resize(580, 250);
+        FColouring = new TLiveColouring(FEditor);
+        FEditor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&FEditor));
+    }
+
+    TRichEdit& Editor() { return FEditor; }
+    TLiveColouring& Colouring() { return *FColouring; }
+
+private:
+    TRichEdit FEditor;
+    TLiveColouring* FColouring = nullptr;
+};
 
 struct TTyping {
     const char* Name;
@@ -45,7 +70,7 @@ const TTyping Typings[] = {
 
 TEST(LiveColour, TypingColoursTheTagEntityOrWordAtTheCaret)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     for (const TTyping& Row : Typings) {
         SCOPED_TRACE(Row.Name);
         SetDocument(W.Editor(), Row.Text, Row.SelStart);
@@ -58,7 +83,7 @@ TEST(LiveColour, TypingColoursTheTagEntityOrWordAtTheCaret)
 
 TEST(LiveColour, CuttingColoursTheWordLeftAtTheCaret)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     SetDocument(W.Editor(), "<i>ab cd<i>", 4);
     Select(W.Editor(), 4, 2);
     QTest::keyClick(&W.Editor(), Qt::Key_X, Qt::ControlModifier);
@@ -85,7 +110,7 @@ const TUndoneKey UndoneKeys[] = {
 
 TEST(LiveColour, OneUndoTakesBackAKeyWithItsColouring)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     TRichEdit& E = W.Editor();
     for (const TUndoneKey& Row : UndoneKeys) {
         SCOPED_TRACE(Row.Name);
@@ -104,7 +129,7 @@ TEST(LiveColour, OneUndoTakesBackAKeyWithItsColouring)
 
 TEST(LiveColour, UndoLeavesTheFormatsOfTheKeyBefore)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     TRichEdit& E = W.Editor();
     SetDocument(E, "a <> b", 3);
     Type(E, "br");
@@ -120,7 +145,7 @@ TEST(LiveColour, UndoLeavesTheFormatsOfTheKeyBefore)
 
 TEST(LiveColour, RedoBringsBackTheKeyWithItsColouring)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     TRichEdit& E = W.Editor();
     SetDocument(E, "a &amp b", 6);
     Type(E, ";");
@@ -134,13 +159,46 @@ TEST(LiveColour, RedoBringsBackTheKeyWithItsColouring)
 
 TEST(LiveColour, TypingAtTheBottomKeepsTheCaretInView)
 {
-    TEditorWindow W;
+    TColouredEdit W;
     TRichEdit& E = W.Editor();
     SetDocument(E, "<p>", 3);
     for (int I = 0; I < 60; ++I) {
         Type(E, "\nab");
         const QRect Caret = E.cursorRect();
         ASSERT_TRUE(E.viewport()->rect().contains(Caret)) << "after line " << I + 2 << ": caret at y " << Caret.y() << " in a view " << E.viewport()->height() << " high";
+    }
+}
+
+// The range that GetTagAtCaret finds, counted from 1: the text is read with
+// the caret at Caret, and the range is T[TagStart] up to T[TagEnd - 1].
+struct TRange {
+    const char* Name;
+    QString Text;
+    int Caret;
+    QString Tag;
+    int TagStart;
+    int TagEnd;
+};
+
+const TRange Ranges[] = {
+    {"a whole tag around the caret", "a <bc> d", 4, "<bc>", 3, 7},
+    {"an entity around the caret", "x &amp; y", 4, "&amp;", 3, 8},
+    {"a word behind a closing > reaches the next tag", "<i>ab<b>", 5, "ab", 4, 6},
+    {"without a delimiter behind, the range starts one before the caret", "ab cd<i>", 4, " cd", 3, 6},
+    {"without a delimiter either way, it ends at 2P - 1", "abc def", 3, "bc ", 2, 5},
+    {"at the start of the text the range starts before it", "abc", 0, "", -1, -1},
+    {"a line break is one character", "<i\n>x", 2, "<i\n>", 1, 5},
+};
+
+TEST(LiveColour, GetTagAtCaretFindsTheRangeAroundTheCaret)
+{
+    TColouredEdit W;
+    for (const TRange& Row : Ranges) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(W.Editor(), Row.Text, Row.Caret);
+        EXPECT_EQ(W.Colouring().GetTagAtCaret(), Row.Tag);
+        EXPECT_EQ(W.Colouring().TagStart(), Row.TagStart);
+        EXPECT_EQ(W.Colouring().TagEnd(), Row.TagEnd);
     }
 }
 

@@ -88,17 +88,17 @@ void WriteBytes(const QString& FileName, const QByteArray& Bytes)
     File.write(Bytes);
 }
 
-// Closes the next modal dialog that opens with the given button.
 // Closes the next modal run of the template chooser through Answer, and
 // cancels it if Answer left it open, so that no test can hang on it.
-void AnswerNextDialog(const std::function<void(TTemplateDialog&)>& Answer)
+void AnswerNextDialog(THtmlForm& Form, const std::function<void(TTemplateDialog&)>& Answer)
 {
-    QTimer::singleShot(0, [Answer] {
+    QTimer::singleShot(0, [&Form, Answer] {
         QApplication::processEvents();
-        Answer(*TemplateDialog);
-        if (TemplateDialog->isVisible()) {
+        TTemplateDialog& Dialog = Form.TemplateDialog();
+        Answer(Dialog);
+        if (Dialog.isVisible()) {
             ADD_FAILURE() << "the template chooser stayed open";
-            TemplateDialog->reject();
+            Dialog.reject();
         }
     });
 }
@@ -155,7 +155,7 @@ TEST(StartUp, WithAMissingOrUntitledNameShowsTheTemplateUnderThatName)
     for (const QString& Name : {Dir.filePath("missing.htm"), QString("UNTITLED")}) {
         TWindow W({Name});
         EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - " + Name);
-        EXPECT_EQ(W.Form->FFileName, Name);
+        EXPECT_EQ(W.Form->FileName(), Name);
         EXPECT_EQ(W.Editor().Text(), TemplateText);
         EXPECT_FALSE(W.Editor().Modified());
     }
@@ -388,9 +388,9 @@ TEST_F(DocumentCommands, NewLoadsTheChosenTemplateAsUntitled)
     WriteBytes(Dir.filePath("page.htm"), "<p>page</p>");
     WriteBytes(Dir.filePath(".hidden.tpl"), "<p>hidden</p>");
     QDir(Dir.path()).mkdir("folder.tpl");
-    W->Form->FFileName = "somewhere.htm";
+    W->Form->SetFileName("somewhere.htm");
 
-    AnswerNextDialog([](TTemplateDialog& D) {
+    AnswerNextDialog(*W->Form, [](TTemplateDialog& D) {
         QStringList Rows;
         for (int I = 0; I < D.FileListBox1->count(); ++I)
             Rows << D.FileListBox1->item(I)->text();
@@ -401,7 +401,7 @@ TEST_F(DocumentCommands, NewLoadsTheChosenTemplateAsUntitled)
     });
     W->Form->Action("FileNew1")->trigger();
     EXPECT_EQ(W->Editor().Text(), "<p>b</p>");
-    EXPECT_EQ(W->Form->FFileName, "Untitled");
+    EXPECT_EQ(W->Form->FileName(), "Untitled");
     EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - Untitled");
     EXPECT_FALSE(W->Editor().Modified());
     ExpectTag(W->Editor(), 0, 3);
@@ -411,12 +411,12 @@ TEST_F(DocumentCommands, NewCancelledOrWithoutSelectionChangesNothing)
 {
     SetTemplateFolder(Dir.path() + "/");
     WriteBytes(Dir.filePath("a.tpl"), "<p>a</p>");
-    W->Form->FFileName = "kept.htm";
+    W->Form->SetFileName("kept.htm");
     W->Form->ApplyCaption();
     const QString Before = W->Editor().Text();
-    AnswerNextDialog([](TTemplateDialog& D) { D.CancelBtn->click(); });
+    AnswerNextDialog(*W->Form, [](TTemplateDialog& D) { D.CancelBtn->click(); });
     W->Form->Action("FileNew1")->trigger();
-    AnswerNextDialog([](TTemplateDialog& D) {
+    AnswerNextDialog(*W->Form, [](TTemplateDialog& D) {
         D.FileListBox1->clearSelection();
         D.FileListBox1->setCurrentItem(nullptr);
         D.OKBtn->click();
@@ -444,7 +444,7 @@ TEST_F(DocumentCommands, OpenOfAMissingFileReportsAndChangesNothing)
     ASSERT_EQ(W->Messages.size(), 1);
     EXPECT_TRUE(W->Messages[0].endsWith("Cannot open file " + OpenAnswer)) << W->Messages[0].toStdString();
     EXPECT_EQ(W->Editor().Text(), Before);
-    EXPECT_EQ(W->Form->FFileName, "Untitled");
+    EXPECT_EQ(W->Form->FileName(), "Untitled");
 }
 
 TEST_F(DocumentCommands, SaveProposesTheDocumentsNameAndSaveAsTheLastNameUsed)
@@ -452,7 +452,7 @@ TEST_F(DocumentCommands, SaveProposesTheDocumentsNameAndSaveAsTheLastNameUsed)
     const QString First = Dir.filePath("first.htm");
     SaveAnswer = First;
     W->Form->Action("FileSaveAs1")->trigger();
-    W->Form->FFileName = "other.htm";
+    W->Form->SetFileName("other.htm");
     W->Form->Action("FileSave1")->trigger();
     W->Form->Action("FileSaveAs1")->trigger();
     EXPECT_EQ(Proposals, QStringList({"", "other.htm", First}));
@@ -478,7 +478,7 @@ TEST_F(DocumentCommands, AFailedSaveReportsAndKeepsTheDocumentState)
     EXPECT_TRUE(W->Messages[0].contains("Cannot create file")) << W->Messages[0].toStdString();
     EXPECT_TRUE(W->Editor().Modified());
     EXPECT_FALSE(W->Editor().PlainText());
-    EXPECT_EQ(W->Form->FFileName, "Untitled");
+    EXPECT_EQ(W->Form->FileName(), "Untitled");
 }
 
 TEST_F(DocumentCommands, OpenAndSaveGiveTheSameBytes)

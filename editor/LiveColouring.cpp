@@ -1,21 +1,15 @@
-// The main window's editing commands: the live colouring at the caret, find
-// and replace, and the special tag editor.
-#include <QLabel>
-#include <QListWidget>
+#include "editor/LiveColouring.h"
+
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
-#include "commands/Extract.h"
-#include "commands/STagDlg.h"
-#include "editor/FindDialogs.h"
-#include "editor/Markwright.h"
-#include "base/Classes.h"
-#include "platform/Clipboard.h"
-#include "base/Codepage.h"
-#include "platform/Dialogs.h"
+#include "platform/RichEdit.h"
+
+namespace {
 
 // The editor's text as the colouring's scans see it, read from the document
 // a character at a time so that a keystroke never copies the document. S[1]
@@ -59,8 +53,6 @@ private:
     int FLength;
 };
 
-namespace {
-
 bool IsWordChar(QChar C)
 {
     const char16_t U = C.unicode();
@@ -87,24 +79,6 @@ void SetStyle(QTextCharFormat& Format, unsigned Style)
     Format.setFontItalic(Style & fsItalic);
     Format.setFontUnderline(Style & fsUnderline);
     Format.setFontStrikeOut(Style & fsStrikeOut);
-}
-
-// The editor's text as the tokenizer reads a document: code page 1252 bytes
-// with CR LF line breaks. A character that the code page cannot hold (only
-// typing or pasting brings one in) becomes "?".
-std::string TokenizerText(const QString& Text)
-{
-    const std::u16string Units = FileTextOf(Text);
-    std::string Bytes;
-    Bytes.reserve(Units.size() + Units.size() / 32);
-    for (const char16_t C : Units) {
-        unsigned char Byte;
-        if (C == u'\n')
-            Bytes += "\r\n";
-        else
-            Bytes += UnicodeToCp1252(C, Byte) ? static_cast<char>(Byte) : '?';
-    }
-    return Bytes;
 }
 
 // True when every character in [Start, End) already looks as the format
@@ -156,66 +130,57 @@ void ApplyFormat(QTextDocument& Document, int Start, int End, const QTextCharFor
     }
 }
 
-QString NotFoundMessage(const QString& SearchText)
+int WordStartBefore(const TCaretText& S, int P)
 {
-    return QString("Could not find \"%1\" in Editor.").arg(SearchText);
+    for (int J = P; J >= 1; --J)
+        if (!IsWordChar(S[J]))
+            return J + 1;
+    return P;
 }
 
-unsigned SearchTypesOf(unsigned Options)
+int WordEndAfter(const TCaretText& R, int P)
 {
-    unsigned Types = 0;
-    if (Options & frMatchCase)
-        Types |= stMatchCase;
-    if (Options & frWholeWord)
-        Types |= stWholeWord;
-    return Types;
+    for (int K = 1; K < R.Length(); ++K)
+        if (!IsWordChar(R[K]))
+            return K - 1;
+    return P;
 }
 
 } // namespace
 
-void THtmlForm::CreateEditingCommands()
+TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Editor)
 {
     // Undo and redo bring back the formats together with the text, so a
     // change that adds no undo step (an undo or a redo) is not coloured again;
     // colouring it would also end the redo history.
-    connect(Editor->document(), &QTextDocument::undoCommandAdded, this, [this] {
+    connect(Editor.document(), &QTextDocument::undoCommandAdded, this, [this] {
         if (!FColouring)
             FChangeRecorded = true;
     });
-    connect(Editor, &QPlainTextEdit::textChanged, this, [this] { EditorChange(Editor); });
-    connect(Editor, &QPlainTextEdit::selectionChanged, this, [this] { EditorSelectionChange(Editor); });
-
-    FindDialog1 = new TFindDialog(this);
-    ReplaceDialog1 = new TReplaceDialog(this);
-    for (TFindDialog* Dialog : {FindDialog1, static_cast<TFindDialog*>(ReplaceDialog1)})
-        connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
-    connect(ReplaceDialog1, &TReplaceDialog::Replace, this,
-            [this] { Guarded(this, [&] { ReplaceDialog1Replace(ReplaceDialog1); }); });
+    connect(&Editor, &QPlainTextEdit::textChanged, this, &TLiveColouring::EditorChange);
+    connect(&Editor, &QPlainTextEdit::selectionChanged, this, &TLiveColouring::EditorSelectionChange);
 }
 
-// ---------------------------------------------------------------------------
-// Live colouring
-
-void THtmlForm::EditorChange(QObject*)
+void TLiveColouring::EditorChange()
 {
     if (FColouring)
         return;
     const bool Recorded = std::exchange(FChangeRecorded, false);
-    if (!Recorded && Editor->document()->isUndoRedoEnabled())
+    if (!Recorded && FEditor.document()->isUndoRedoEnabled())
         return;
     HighlightTag(GetTagAtCaret());
 }
 
-void THtmlForm::EditorSelectionChange(QObject*)
+void TLiveColouring::EditorSelectionChange()
 {
 }
 
 // The range is the tag or entity around the caret when the scans meet its
 // delimiters, else the word that ends at the caret.
-QString THtmlForm::GetTagAtCaret()
+QString TLiveColouring::GetTagAtCaret()
 {
-    const int P = Editor->SelStart();
-    const TCaretText T(*Editor->document());
+    const int P = FEditor.SelStart();
+    const TCaretText T(*FEditor.document());
     FTagStart = FTagEnd = P - 1;
 
     for (int I = P - 1; I >= 1; --I) {
@@ -246,23 +211,7 @@ QString THtmlForm::GetTagAtCaret()
     return T.Mid(FTagStart, FTagEnd - FTagStart);
 }
 
-int THtmlForm::WordStartBefore(const TCaretText& S, int P)
-{
-    for (int J = P; J >= 1; --J)
-        if (!IsWordChar(S[J]))
-            return J + 1;
-    return P;
-}
-
-int THtmlForm::WordEndAfter(const TCaretText& R, int P)
-{
-    for (int K = 1; K < R.Length(); ++K)
-        if (!IsWordChar(R[K]))
-            return K - 1;
-    return P;
-}
-
-bool THtmlForm::IsTagOrEntity(const QString& Text)
+bool TLiveColouring::IsTagOrEntity(const QString& Text)
 {
     return (Text.startsWith(u'<') && Text.endsWith(u'>')) || (Text.startsWith(u'&') && Text.endsWith(u';'));
 }
@@ -270,13 +219,13 @@ bool THtmlForm::IsTagOrEntity(const QString& Text)
 // The range is formatted through cursors of its own: the caret never moves
 // and the selection is never shown on the range, so there is nothing to hide.
 // The format change joins the undo step of the change that caused it.
-void THtmlForm::HighlightTag(const QString& Text)
+void TLiveColouring::HighlightTag(const QString& Text)
 {
     if (Text.isEmpty())
         return;
-    const int DefaultHeight = Editor->HeightOfSize(Editor->DefAttributes().Size);
+    const int DefaultHeight = FEditor.HeightOfSize(FEditor.DefAttributes().Size);
     const int Start = std::max(FTagStart - 1, 0);
-    const int End = std::min(Start + (FTagEnd - FTagStart), Editor->TextLength());
+    const int End = std::min(Start + (FTagEnd - FTagStart), FEditor.TextLength());
 
     QTextCharFormat Format;
     const bool Markup = IsTagOrEntity(Text);
@@ -300,108 +249,20 @@ void THtmlForm::HighlightTag(const QString& Text)
             Height = DefaultHeight;
         }
         SetStyle(Format, Style);
-        Format.setFontPointSize(Editor->SizeOfHeight(Height));
+        Format.setFontPointSize(FEditor.SizeOfHeight(Height));
     } else {
         SetStyle(Format, 0);
-        Format.setFontPointSize(Editor->SizeOfHeight(DefaultHeight));
+        Format.setFontPointSize(FEditor.SizeOfHeight(DefaultHeight));
     }
 
     // A range that looks right already is left alone: a format change costs
     // a layout of its line and a repaint.
-    if (!HasFormat(*Editor->document(), Start, End, Format, Markup)) {
+    if (!HasFormat(*FEditor.document(), Start, End, Format, Markup)) {
         const QScopedValueRollback<bool> Colouring(FColouring, true);
-        ApplyFormat(*Editor->document(), Start, End, Format, Markup);
+        ApplyFormat(*FEditor.document(), Start, End, Format, Markup);
     }
     // A selection that the change left gives way to the caret.
-    if (Editor->textCursor().hasSelection())
-        Editor->SetSelStart(Editor->SelStart());
+    if (FEditor.textCursor().hasSelection())
+        FEditor.SetSelStart(FEditor.SelStart());
 }
 
-// ---------------------------------------------------------------------------
-// Find and replace
-
-void THtmlForm::EditFind1Execute(QObject*)
-{
-    FindDialog1->show();
-    FindDialog1->raise();
-    FindDialog1->activateWindow();
-}
-
-void THtmlForm::EditReplace1Execute(QObject*)
-{
-    ReplaceDialog1->show();
-    ReplaceDialog1->raise();
-    ReplaceDialog1->activateWindow();
-}
-
-void THtmlForm::FindDialog1Find(QObject* Sender)
-{
-    const auto* Dialog = qobject_cast<const TFindDialog*>(Sender);
-    const int Start = Editor->SelLength() != 0 ? Editor->SelStart() + Editor->SelLength() : 0;
-    const int RangeLength = Editor->TextLength() - Start;
-    const int Pos = Editor->FindText(Dialog->FindText(), Start, RangeLength, SearchTypesOf(Dialog->Options()));
-    if (Pos == -1) {
-        ErrorDlg(this, NotFoundMessage(Dialog->FindText()));
-        return;
-    }
-    Editor->setFocus();
-    Editor->SetSelStart(Pos);
-    Editor->SetSelLength(Dialog->FindText().length());
-}
-
-// Every replacement can be undone, and Replace All as one step: a
-// replacement that could not be taken back would lose the user's text.
-void THtmlForm::ReplaceDialog1Replace(QObject* Sender)
-{
-    const auto* Dialog = qobject_cast<const TReplaceDialog*>(Sender);
-    const QString Search = Dialog->FindText();
-    const unsigned Options = Dialog->Options();
-    const unsigned Types = SearchTypesOf(Options);
-    const int Start = Editor->SelLength() != 0 ? Editor->SelStart() + Editor->SelLength() : 0;
-    const int RangeLength = Editor->TextLength() - Start;
-    int Pos = Editor->FindText(Search, Start, RangeLength, Types);
-
-    const auto ReplaceAt = [&](int At) {
-        Editor->setFocus();
-        Editor->SetSelStart(At);
-        Editor->SetSelLength(Search.length());
-        Editor->SetSelText(Dialog->ReplaceText());
-    };
-
-    if (Options & frReplace) {
-        if (Pos == -1)
-            ErrorDlg(this, NotFoundMessage(Search));
-        else
-            ReplaceAt(Pos);
-    }
-    if ((Options & frReplaceAll) && Pos != -1) {
-        // Undone, the step puts the caret back where it stood before.
-        QTextCursor Step = Editor->textCursor();
-        Step.beginEditBlock();
-        while (Pos != -1) {
-            ReplaceAt(Pos);
-            // The change is reported only when the step ends; each
-            // replacement is coloured as it is made.
-            HighlightTag(GetTagAtCaret());
-            Pos = Editor->FindText(Search, Editor->SelStart() + Editor->SelLength(), RangeLength, Types);
-        }
-        Step.endEditBlock();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The special tag editor
-
-void THtmlForm::SpecialTagsExecute(QObject*)
-{
-    SpecialTagDlg->ListBox1->clear();
-    {
-        TStringStream Stream(TokenizerText(Editor->Text()));
-        TListBoxTags Items(*SpecialTagDlg->ListBox1);
-        ExtractSpecialTags(Stream, Items);
-    }
-    if (SpecialTagDlg->Execute() == QDialog::Rejected)
-        return;
-    SetClipboardText(SpecialTagDlg->Label2->text());
-    EditPaste1Execute(nullptr);
-}

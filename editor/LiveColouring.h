@@ -1,0 +1,44 @@
+// TLiveColouring: colours the tag, entity or word at the caret after every
+// change of an edit control's text. It attaches itself to the control and
+// needs nothing else: the main window only creates it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class TRichEdit;
+
+class TLiveColouring : public QObject {
+    Q_OBJECT
+
+public:
+    // Attached to Editor and owned by it.
+    explicit TLiveColouring(TRichEdit& Editor);
+
+    // The change handler: colours the range at the caret unless the change
+    // was an undo or a redo, which bring their formats back themselves.
+    void EditorChange();
+    // The selection-change handler: moving the caret colours nothing.
+    void EditorSelectionChange();
+
+    // Finds the range at the caret, sets TagStart and TagEnd, and returns its
+    // text.
+    QString GetTagAtCaret();
+    static bool IsTagOrEntity(const QString& Text);
+    // Formats the range of the last GetTagAtCaret as Text asks.
+    void HighlightTag(const QString& Text);
+
+    // The last range, counted from 1 with one character per line break: it
+    // starts at TagStart and holds TagEnd - TagStart characters.
+    int TagStart() const { return FTagStart; }
+    int TagEnd() const { return FTagEnd; }
+
+private:
+    TRichEdit& FEditor;
+    int FTagStart = 0;
+    int FTagEnd = 0;
+    // Set while HighlightTag formats: its own changes are not coloured again.
+    bool FColouring = false;
+    // Set when the change being reported added an undo step.
+    bool FChangeRecorded = false;
+};
