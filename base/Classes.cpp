@@ -1,8 +1,16 @@
 #include "base/Classes.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 std::string TStream::ReadAll()
 {
@@ -126,4 +134,168 @@ int64_t TFileStream::Size() const
     const long End = std::ftell(FFile);
     std::fseek(FFile, Here, SEEK_SET);
     return static_cast<int64_t>(End);
+}
+
+namespace {
+
+// The mapped files that a bus error may hit, for its handler: a fixed table,
+// as a signal handler may neither lock nor allocate.
+struct TGuardedRange {
+    std::atomic<bool> Taken{false};
+    std::atomic<char*> Begin{nullptr};
+    std::atomic<size_t> Size{0};  // whole pages
+    std::atomic<bool> Cut{false};
+};
+TGuardedRange GuardedRanges[16];
+size_t PageSize = 4096;
+
+// A mapped file's page that is gone (the file was cut short) becomes zeros,
+// with every page after it: the text ends at the first of them. A bus error
+// anywhere else does what it always does.
+void OnBusError(int, siginfo_t* Info, void*)
+{
+    const auto* Address = static_cast<const char*>(Info->si_addr);
+    for (TGuardedRange& Range : GuardedRanges) {
+        char* const Begin = Range.Begin.load();
+        const size_t Size = Range.Size.load();
+        if (!Begin || Address < Begin || Address >= Begin + Size)
+            continue;
+        char* const Page = Begin + static_cast<size_t>(Address - Begin) / PageSize * PageSize;
+        const size_t Rest = static_cast<size_t>(Begin + Size - Page);
+        if (mmap(Page, Rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            Range.Cut = true;
+            return;
+        }
+    }
+    std::signal(SIGBUS, SIG_DFL);
+    std::raise(SIGBUS);
+}
+
+void InstallBusErrorHandler()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        PageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        struct sigaction Action = {};
+        Action.sa_sigaction = OnBusError;
+        Action.sa_flags = SA_SIGINFO;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGBUS, &Action, nullptr);
+    });
+}
+
+// A free slot of the table, -1 when all are taken.
+int TakeGuard(char* Begin, size_t Size)
+{
+    for (int I = 0; I < static_cast<int>(std::size(GuardedRanges)); ++I) {
+        TGuardedRange& Range = GuardedRanges[I];
+        if (Range.Taken.exchange(true))
+            continue;
+        Range.Cut = false;
+        Range.Size = (Size + PageSize - 1) / PageSize * PageSize;
+        Range.Begin = Begin;
+        return I;
+    }
+    return -1;
+}
+
+void ReleaseGuard(int Guard)
+{
+    GuardedRanges[Guard].Begin = nullptr;
+    GuardedRanges[Guard].Taken = false;
+}
+
+std::string SystemReason(int Error)
+{
+    return std::strerror(Error);
+}
+
+} // namespace
+
+TMappedFile::TMappedFile(const std::string& FileName, size_t ReadLimit) : FName("file " + FileName)
+{
+    FFd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFd < 0)
+        throw EFOpenError("Cannot open file " + FileName + ": " + SystemReason(errno));
+    try {
+        struct stat Status;
+        if (fstat(FFd, &Status) != 0)
+            throw EFOpenError("Cannot open file " + FileName + ": " + SystemReason(errno));
+        if (S_ISDIR(Status.st_mode))
+            throw EFOpenError("Cannot open file " + FileName + ": " + SystemReason(EISDIR));
+        if (S_ISREG(Status.st_mode) && Status.st_size > 0)
+            Map(FFd, static_cast<size_t>(Status.st_size));
+        if (!FMap)
+            ReadAll(FFd, ReadLimit);
+    } catch (...) {
+        close(FFd);
+        throw;
+    }
+}
+
+TMappedFile::TMappedFile(int Fd, const std::string& Name, size_t ReadLimit) : FName(Name)
+{
+    ReadAll(Fd, ReadLimit);
+}
+
+TMappedFile::~TMappedFile()
+{
+    if (FMap) {
+        munmap(const_cast<char*>(FMap), FSize);
+        ReleaseGuard(FGuard);
+    }
+    if (FFd >= 0)
+        close(FFd);
+}
+
+std::string_view TMappedFile::View() const
+{
+    return FMap ? std::string_view(FMap, FSize) : std::string_view(FRead);
+}
+
+// Pages are read as the filter comes to them, so a text that ends early at a
+// zero byte reads no more. Without a free guard the file is read instead:
+// slower, never fatal.
+void TMappedFile::Map(int Fd, size_t Size)
+{
+    InstallBusErrorHandler();
+    void* const Mapped = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+    if (Mapped == MAP_FAILED)
+        return;
+    madvise(Mapped, Size, MADV_SEQUENTIAL);
+    FGuard = TakeGuard(static_cast<char*>(Mapped), Size);
+    if (FGuard < 0) {
+        munmap(Mapped, Size);
+        return;
+    }
+    FMap = static_cast<const char*>(Mapped);
+    FSize = Size;
+}
+
+void TMappedFile::ReadAll(int Fd, size_t ReadLimit)
+{
+    char Chunk[1 << 16];
+    while (FRead.size() < ReadLimit) {
+        const ssize_t Got = read(Fd, Chunk, std::min(sizeof Chunk, ReadLimit - FRead.size()));
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            throw EReadError("Cannot read " + FName + ": " + SystemReason(errno));
+        if (Got == 0)
+            return;
+        const auto* Zero = static_cast<const char*>(std::memchr(Chunk, 0, static_cast<size_t>(Got)));
+        FRead.append(Chunk, Zero ? static_cast<size_t>(Zero - Chunk) : static_cast<size_t>(Got));
+        if (Zero)
+            return;
+    }
+}
+
+void TMappedFile::CheckUncut() const
+{
+    if (!FMap)
+        return;
+    struct stat Status;
+    const bool Shorter = fstat(FFd, &Status) == 0 && static_cast<uint64_t>(Status.st_size) < FSize;
+    if (GuardedRanges[FGuard].Cut || Shorter)
+        throw EReadError("Cannot read " + FName + ": it was cut short while it was read");
 }

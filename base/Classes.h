@@ -1,10 +1,12 @@
 // The stream family and the exception root that the Qt-free core reads through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The one root of every failure the program reports to the user: a message.
 class Exception : public std::runtime_error {
@@ -98,4 +100,41 @@ public:
 private:
     std::string FFileName;
     std::FILE* FFile = nullptr;
+};
+
+// The bytes of a file, read in place. A regular file is mapped into memory,
+// so that a large one is neither copied nor held twice (mapped pages come
+// from the page cache). Anything else (a pipe, a device, standard input) is
+// read up to its first zero byte, where a source's text ends, and at most
+// ReadLimit bytes. A file that cannot be opened raises EFOpenError "Cannot
+// open file %s: " and the system's reason.
+//
+// Another program may cut a mapped file short while it is read: the pages
+// past its new end then read as zeros instead of killing the process
+// (SIGBUS), and CheckUncut tells it.
+class TMappedFile {
+public:
+    explicit TMappedFile(const std::string& FileName, size_t ReadLimit = SIZE_MAX);
+    // Reads Fd, which the caller keeps open (standard input), named Name in
+    // messages.
+    TMappedFile(int Fd, const std::string& Name, size_t ReadLimit = SIZE_MAX);
+    ~TMappedFile();
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    std::string_view View() const;
+    // Raises EReadError when the file was cut short after it was mapped:
+    // what View gave since then was not the file.
+    void CheckUncut() const;
+
+private:
+    void Map(int Fd, size_t Size);
+    void ReadAll(int Fd, size_t ReadLimit);
+
+    std::string FName;
+    int FFd = -1;
+    const char* FMap = nullptr;
+    size_t FSize = 0;
+    int FGuard = -1;
+    std::string FRead;
 };

@@ -39,6 +39,18 @@ std::string FillTemplate(const char* Template, std::string&& Body)
 
 namespace {
 
+// A file's text ends at its first zero byte. Only a file longer than the
+// tokenizers take is searched for one first.
+std::string_view TextOf(std::string_view File)
+{
+    if (File.size() <= TSyntaxConversion::MaxTextSize)
+        return File;
+    const void* Zero = std::memchr(File.data(), 0, TSyntaxConversion::MaxTextSize + 1);
+    if (!Zero)
+        throw EParserError("File too large: 2 GiB or more");
+    return File.substr(0, static_cast<size_t>(static_cast<const char*>(Zero) - File.data()));
+}
+
 // The byte that stands in the filter's input for a character code page 1252
 // cannot hold: undefined in 1252, a token character to the tokenizers, and
 // copied raw to the body like every byte from 128 up.
@@ -109,7 +121,8 @@ int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Coun
         int64_t Got = 0;
         for (int64_t N; Got < Size && (N = Stream.Read(FData.data() + Got, Size - Got)) > 0;)
             Got += N;
-        FDocument = RenderDocument(std::string(FData.data(), strnlen(FData.data(), static_cast<size_t>(Got))));
+        const std::string_view Text = TextOf(std::string_view(FData.data(), static_cast<size_t>(Got)));
+        FDocument = RenderDocument(std::string(Text.data(), strnlen(Text.data(), Text.size())));
         FHandingOut = true;
     }
     return ReadChunk(Buffer, Count);
@@ -162,6 +175,7 @@ void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sin
 {
     // The tokenizers stop at a zero byte themselves, so the filter may read
     // the whole file: no pass to look for one first.
+    File = TextOf(File);
     if (LinesFitTheBuffer(File))
         StreamDocument(File, Sink);
     else

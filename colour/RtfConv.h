@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ public:
     // to Sink in pieces instead of held whole: how markwright-rtf colours a
     // file of any size. As in a load, the text ends at its first zero byte;
     // a text that fails to colour fails before anything is written.
+    // A text longer than MaxTextSize fails, as "File too large: 2 GiB or
+    // more".
     void WriteDocument(std::string_view File, const TRtfSink& Sink) const;
+
+    // The tokenizers count offsets in 32 bits: the longest text they take.
+    static constexpr size_t MaxTextSize = INT32_MAX;
 
 protected:
     // Streams the document for Text, which cannot fail to colour.

@@ -2,8 +2,12 @@
 // temporary folder, its output, messages and exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,18 +75,27 @@ protected:
     // Runs the program with Args, standard input from StdinFile if given.
     TRun Run(const std::vector<std::string>& Args, const fs::path& StdinFile = {})
     {
-        std::string Command = Quoted(MARKWRIGHT_RTF);
+        return RunInShell("", Args, StdinFile);
+    }
+
+    // The same behind Before, shell text such as "ulimit -v N;" or a pipe
+    // into the program, and with standard output to OutFile if given.
+    TRun RunInShell(const std::string& Before, const std::vector<std::string>& Args, const fs::path& StdinFile = {},
+                    const fs::path& OutFile = {})
+    {
+        std::string Command = Before + Quoted(MARKWRIGHT_RTF);
         for (const std::string& Arg : Args)
             Command += " " + Quoted(Arg);
         if (!StdinFile.empty())
             Command += " < " + Quoted(StdinFile.string());
-        const fs::path Out = FDir / "stdout", Err = FDir / "stderr";
+        const fs::path Out = OutFile.empty() ? FDir / "stdout" : OutFile, Err = FDir / "stderr";
         Command += " > " + Quoted(Out.string()) + " 2> " + Quoted(Err.string());
         TRun Result;
         const int Raw = std::system(Command.c_str());
         if (Raw != -1 && WIFEXITED(Raw))
             Result.Status = WEXITSTATUS(Raw);
-        Result.Out = ReadFile(Out);
+        if (OutFile.empty())
+            Result.Out = ReadFile(Out);
         Result.Err = ReadFile(Err);
         return Result;
     }
@@ -167,10 +180,86 @@ TEST_F(MarkwrightRtf, DashReadsStandardInput)
     EXPECT_EQ(Result.Err, "");
 }
 
-TEST_F(MarkwrightRtf, MissingFileFailsNamingIt)
+TEST_F(MarkwrightRtf, UnreadableFileFailsWithTheSystemsReason)
 {
-    const std::string Path = (FDir / "gone.htm").string();
-    ExpectOneLineFailure(Run({Path}), {Path});
+    struct TCase {
+        fs::path Path;
+        std::string Reason;
+    };
+    std::vector<TCase> Cases = {
+        {FDir / "gone.htm", "No such file or directory"},
+        {FDir / "folder.htm", "Is a directory"},
+    };
+    fs::create_directory(FDir / "folder.htm");
+    // Root reads every file: the case exists only for others.
+    if (geteuid() != 0) {
+        Cases.push_back({File("secret.htm", "<p>"), "Permission denied"});
+        fs::permissions(Cases.back().Path, fs::perms::none);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Path);
+        ExpectOneLineFailure(Run({Case.Path.string()}), {"Cannot open file " + Case.Path.string() + ": " + Case.Reason});
+    }
+}
+
+// Whatever follows the zero byte, however much, is never read: standard
+// input, a device without end and a sparse file of 3 GiB all give the text
+// before it.
+TEST_F(MarkwrightRtf, SourceEndsAtItsFirstZeroByte)
+{
+    const std::string Source("<b>x</b>\0<i>", 12);
+    const std::string Document = HtmlHead + R"x({\fs18\b<b>}x{\fs18\b</b>}})x";
+    EXPECT_EQ(Run({File("zero.htm", Source).string()}).Out, Document);
+    EXPECT_EQ(Run({"--as", "html", "-"}, File("input", Source)).Out, Document);
+
+    const fs::path Sparse = File("sparse.htm", "<b>x</b>");
+    fs::resize_file(Sparse, uintmax_t(3) << 30);
+    const TRun FromSparse = RunInShell("ulimit -v 500000; ", {Sparse.string()});
+    EXPECT_EQ(FromSparse.Status, 0) << FromSparse.Err;
+    EXPECT_EQ(FromSparse.Out, Document);
+
+    const TRun FromDevice = RunInShell("ulimit -v 500000; ", {"--as", "html", "/dev/zero"});
+    EXPECT_EQ(FromDevice.Status, 0) << FromDevice.Err;
+    EXPECT_EQ(FromDevice.Out, HtmlHead + "}");
+}
+
+TEST_F(MarkwrightRtf, RunningOutOfMemoryFailsWithAMessage)
+{
+    const TRun Result = RunInShell("ulimit -v 100000; yes '<p>x</p>' | head -c 200000000 | ", {"--as", "html", "-"});
+    ExpectOneLineFailure(Result, {"-: Out of memory"});
+}
+
+TEST_F(MarkwrightRtf, OutputThatCannotBeWrittenFails)
+{
+    const std::string Page = File("page.htm", "<p>").string();
+    for (const std::vector<std::string>& Args : {std::vector<std::string>{"--help"}, std::vector<std::string>{Page}}) {
+        SCOPED_TRACE(Args[0]);
+        const TRun Result = RunInShell("", Args, {}, "/dev/full");
+        EXPECT_EQ(Result.Status, 1);
+        EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+        EXPECT_NE(Result.Err.find("Cannot write standard output: No space left on device"), std::string::npos)
+            << Result.Err;
+    }
+}
+
+TEST_F(MarkwrightRtf, DoubleDashEndsTheOptions)
+{
+    File("-page.htm", "<b>x</b>");
+    const std::string Document = HtmlHead + R"x({\fs18\b<b>}x{\fs18\b</b>}})x";
+    const fs::path Here = fs::current_path();
+    fs::current_path(FDir);
+    const TRun Named = Run({"--", "-page.htm"});
+    const TRun AsOption = Run({"-page.htm"});
+    const TRun AsHtml = Run({"--as", "html", "--", "-page.htm"});
+    fs::current_path(Here);
+    EXPECT_EQ(Named.Status, 0) << Named.Err;
+    EXPECT_EQ(Named.Out, Document);
+    EXPECT_EQ(AsHtml.Out, Document);
+    EXPECT_EQ(AsOption.Status, 2);
+    EXPECT_NE(AsOption.Err.find("unknown option -page.htm"), std::string::npos) << AsOption.Err;
+
+    const TRun Input = Run({"--as", "html", "--", "-"}, File("input", "<b>x</b>"));
+    EXPECT_EQ(Input.Out, Document);
 }
 
 TEST_F(MarkwrightRtf, ExtensionWithoutAFormatFailsNamingTheFile)
@@ -199,6 +288,8 @@ TEST_F(MarkwrightRtf, WrongCommandLineExitsWithTwo)
         {"--as", "rtf", Page},
         {"--bogus", Page},
         {Page, Page},
+        {"--", Page, Page},
+        {"--"},
     };
     for (const std::vector<std::string>& Args : Lines) {
         std::string Shown;
@@ -219,6 +310,134 @@ TEST_F(MarkwrightRtf, HelpExplainsTheCommandAndExitsWithZero)
     EXPECT_EQ(Result.Err, "");
     for (const char* Part : {"Usage: markwright-rtf", "--as", "html", "css", "ff1", "standard input", "Exit status"})
         EXPECT_NE(Result.Out.find(Part), std::string::npos) << Part;
+}
+
+// What the program stands on: the mapped file and the text's size limit.
+
+// The sum of every byte, so that the reading cannot be left out.
+unsigned SumOfBytes(std::string_view Bytes)
+{
+    unsigned Sum = 0;
+    for (const char C : Bytes)
+        Sum += static_cast<unsigned char>(C);
+    return Sum;
+}
+
+// A file cut short by another program after it was mapped: what was cut
+// reads as zeros instead of killing the process, and the cut is told,
+// whether whole pages went or only the end of one.
+TEST_F(MarkwrightRtf, MappedFileCutShortIsToldNotFatal)
+{
+    for (const uintmax_t CutTo : {uintmax_t(0), uintmax_t(100), uintmax_t(65536 * 3 + 7)}) {
+        SCOPED_TRACE(CutTo);
+        const std::string Source(65536 * 4, 'x');
+        const fs::path Path = File("cut.htm", Source);
+        TMappedFile Mapped(Path.string());
+        ASSERT_EQ(Mapped.View().size(), Source.size());
+        EXPECT_NO_THROW(Mapped.CheckUncut());
+
+        fs::resize_file(Path, CutTo);
+        const unsigned Sum = SumOfBytes(Mapped.View());
+        EXPECT_LE(Sum, SumOfBytes(Source));
+        try {
+            Mapped.CheckUncut();
+            ADD_FAILURE() << "no failure";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message(), "Cannot read file " + Path.string() + ": it was cut short while it was read");
+        }
+    }
+}
+
+// The bus error of any other mapping still ends the process as it would.
+TEST_F(MarkwrightRtf, OtherBusErrorsStayFatal)
+{
+    const std::string Source(65536, 'x');
+    const fs::path Guarded = File("guarded.htm", Source), Other = File("other.htm", Source);
+    const TMappedFile Mapped(Guarded.string());
+    EXPECT_EXIT(
+        {
+            const int Fd = open(Other.c_str(), O_RDONLY);
+            const auto* Map =
+                static_cast<const volatile char*>(mmap(nullptr, Source.size(), PROT_READ, MAP_PRIVATE, Fd, 0));
+            fs::resize_file(Other, 0);
+            std::exit(Map[Source.size() - 1]);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+}
+
+// A view of Chunks times the same MiB of text, but for the chunk at Other,
+// mapped again and again from one memory file: gigabytes to read that cost a
+// few megabytes.
+class TRepeatedText {
+public:
+    TRepeatedText(const std::string& Chunk, size_t Chunks, size_t Other, const std::string& OtherChunk)
+        : FSize(Chunk.size() * Chunks)
+    {
+        FBase = static_cast<char*>(mmap(nullptr, FSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+        const int Fd = MemoryFile(Chunk), OtherFd = MemoryFile(OtherChunk);
+        for (size_t I = 0; I < Chunks; ++I)
+            mmap(FBase + I * Chunk.size(), Chunk.size(), PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE,
+                 I == Other ? OtherFd : Fd, 0);
+        close(Fd);
+        close(OtherFd);
+    }
+    ~TRepeatedText() { munmap(FBase, FSize); }
+    TRepeatedText(const TRepeatedText&) = delete;
+    TRepeatedText& operator=(const TRepeatedText&) = delete;
+    std::string_view View() const { return {FBase, FSize}; }
+
+private:
+    static int MemoryFile(const std::string& Data)
+    {
+        const int Fd = memfd_create("text", 0);
+        EXPECT_EQ(write(Fd, Data.data(), Data.size()), static_cast<ssize_t>(Data.size()));
+        return Fd;
+    }
+
+    char* FBase = nullptr;
+    size_t FSize;
+};
+
+std::string MiBOfLines()
+{
+    std::string Chunk;
+    while (Chunk.size() < (1 << 20))
+        Chunk += "<p>x</p>\n";
+    Chunk.resize(1 << 20);
+    Chunk.back() = '\n';
+    return Chunk;
+}
+
+// The tokenizers count offsets in 32 bits: a text of 2 GiB fails before a
+// byte is written, while a larger file whose text ends sooner, at a zero
+// byte, is coloured.
+TEST_F(MarkwrightRtf, TextOf2GiBFailsBeforeWriting)
+{
+    const std::string Chunk = MiBOfLines();
+    std::string Ending = Chunk;
+    Ending[100] = '\0';
+    RegisterConversionFormats();
+    const std::unique_ptr<TConversion> Conversion = CreateConversionFor("big.htm");
+    const auto& Syntax = dynamic_cast<const TSyntaxConversion&>(*Conversion);
+    std::string Written;
+    const TRtfSink Keep = [&](std::string_view Piece) { Written += Piece; };
+
+    const TRepeatedText TooLong(Chunk, 2048, 0, Chunk);
+    ASSERT_EQ(TooLong.View().size(), TSyntaxConversion::MaxTextSize + 1);
+    try {
+        Syntax.WriteDocument(TooLong.View(), Keep);
+        ADD_FAILURE() << "no failure";
+    } catch (const EParserError& E) {
+        EXPECT_EQ(E.Message(), "File too large: 2 GiB or more");
+    }
+    EXPECT_EQ(Written, "");
+
+    const TRepeatedText EndsSooner(Chunk, 2049, 1, Ending);
+    Syntax.WriteDocument(EndsSooner.View(), Keep);
+    const std::string Document = Written;
+    Written.clear();
+    Syntax.WriteDocument(Chunk + Ending.substr(0, 100), Keep);
+    EXPECT_TRUE(Document == Written) << Document.size() << " bytes, not " << Written.size();
 }
 
 } // namespace
