@@ -6,9 +6,37 @@
 #include <emmintrin.h>
 #endif
 
+#include "colour/Styles.h"
 #include "parse/Newparse.h"
 
 namespace {
+
+// The group openers of one kind of document, written once from the style
+// table: the filters' loops only append them.
+class TRtfOpeners {
+public:
+    explicit TRtfOpeners(const TDocumentStyles& Document)
+    {
+        for (size_t K = 0; K < FOpen.size(); ++K)
+            FOpen[K] = RtfGroupOpen(Document, static_cast<TStyleKind>(K));
+    }
+    std::string_view operator[](TStyleKind Kind) const { return FOpen[static_cast<size_t>(Kind)]; }
+
+private:
+    std::array<std::string, StyleKindCount> FOpen;
+};
+
+const TRtfOpeners& HtmlOpeners()
+{
+    static const TRtfOpeners Openers(HtmlDocumentStyles);
+    return Openers;
+}
+
+const TRtfOpeners& ExprOpeners()
+{
+    static const TRtfOpeners Openers(ExprDocumentStyles);
+    return Openers;
+}
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
@@ -199,25 +227,28 @@ void THtmlSyntaxFilter::Render()
 {
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = THtmlParser::Create(Stream);
+    const TRtfOpeners& Open = HtmlOpeners();
     FLine = 1;
     FOffset = 0;
     FRtf.reserve(FRtf.size() + BodyCapacity());
+    // Every coloured HTML token starts with "<" or "&", which ends the
+    // opener's last control word: no space after it.
     RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
         const uint8_t Kind = Parser->FTokenKind;
         std::string_view Group;
         switch (Kind) {
         case tkComment:
-            Group = "{\\cf1\\i";
+            Group = Open[TStyleKind::Comment];
             break;
         case tkTag:
         case tkEndTag:
-            Group = "{\\fs18\\b";
+            Group = Open[TStyleKind::Tag];
             break;
         case tkSpecialTag:
-            Group = "{\\fs18\\cf2\\b";
+            Group = Open[TStyleKind::SpecialTag];
             break;
         case tkEntity:
-            FRtf += "{\\cf3";
+            FRtf += Open[TStyleKind::Entity];
             FRtf += T;
             FRtf += '}';
             break;
@@ -245,18 +276,21 @@ void TCSSSyntaxFilter::Render()
 {
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = TCSSParser::Create(Stream);
+    const TRtfOpeners& Open = HtmlOpeners();
     FLine = 1;
     FOffset = 0;
     FRtf.reserve(FRtf.size() + BodyCapacity());
     RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
         switch (Parser->FTokenKind) {
         case tkComment:
-            FRtf += "{\\cf1\\i ";
+            FRtf += Open[TStyleKind::Comment];
+            FRtf += ' ';
             WriteDelimited(FRtf, *Parser, "/*", T, "*/");
             FRtf += '}';
             return;
         case tkGroup:
-            FRtf += "{\\fs18\\cf2 ";
+            FRtf += Open[TStyleKind::CssGroup];
+            FRtf += ' ';
             WriteDelimited(FRtf, *Parser, "{", T, "}");
             FRtf += '}';
             return;
@@ -267,7 +301,8 @@ void TCSSSyntaxFilter::Render()
             FRtf += T;
             break;
         default:
-            FRtf += "{\\fs18\\cf0\\b ";
+            FRtf += Open[TStyleKind::CssWord];
+            FRtf += ' ';
             FRtf += T;
             FRtf += '}';
         }
@@ -290,8 +325,10 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
 {
     TMemoryView Stream(Text.data(), static_cast<int64_t>(Text.size()));
     const auto Parser = TExpParser::Create(Stream);
-    const auto Wrap = [&](const char* Group, std::string_view T) {
-        Result += Group;
+    const TRtfOpeners& Open = ExprOpeners();
+    const auto Wrap = [&](TStyleKind Kind, std::string_view T) {
+        Result += Open[Kind];
+        Result += ' ';
         AppendRtfText(Result, T);
         Result += '}';
         FOffset += static_cast<int32_t>(T.size());
@@ -299,15 +336,16 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
     RenderTokens(*Parser, Text, Result, [&](std::string_view T) {
         switch (Parser->FTokenKind) {
         case tkNumber:
-            return Wrap("{\\cf0 ", T);
+            return Wrap(TStyleKind::Number, T);
         case tkComment:
-            return Wrap("{\\cf1\\i ", T);
+            return Wrap(TStyleKind::Comment, T);
         case tkIdent:
-            return Wrap("{\\cf4 ", T);
+            return Wrap(TStyleKind::Name, T);
         case tkOperator:
-            return Wrap("{\\cf3 ", T);
+            return Wrap(TStyleKind::Operator, T);
         case tkQuoted:
-            Result += "{\\cf2 ";
+            Result += Open[TStyleKind::Quoted];
+            Result += ' ';
             WriteDelimited(Result, *Parser, "\"", T, "\"");
             Result += '}';
             return;

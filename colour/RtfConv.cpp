@@ -5,16 +5,29 @@
 
 #include "colour/Filters.h"
 #include "base/Codepage.h"
+#include "colour/Styles.h"
 
-const char* const HtmlRtfTemplate =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"
-    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;\\red0\\green128\\blue0;}"
-    "\\deflang1033\\pard\\plain\\f0\\fs20 %s}";
+namespace {
 
-const char* const ExprRtfTemplate =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}"
-    "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
-    "\\red0\\green0\\blue225;}\\deflang1033\\pard\\plain\\f0\\fs26 %s}";
+std::string RtfTemplate(const TDocumentStyles& Document)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}" + RtfColourTable(Document) +
+           "\\deflang1033\\pard\\plain\\f0\\fs" + std::to_string(Document.HalfPoints) + " %s}";
+}
+
+} // namespace
+
+const char* HtmlRtfTemplate()
+{
+    static const std::string Template = RtfTemplate(HtmlDocumentStyles);
+    return Template.c_str();
+}
+
+const char* ExprRtfTemplate()
+{
+    static const std::string Template = RtfTemplate(ExprDocumentStyles);
+    return Template.c_str();
+}
 
 TClipboardFormat RtfClipboardFormat = 0;
 
@@ -98,7 +111,7 @@ std::string HtmlRtfDocument(std::u16string_view Text)
 {
     std::u16string Replaced;
     const std::string Bytes = StandInBytes(Text, Replaced);
-    const std::string Document = FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(Bytes).GetRtf());
+    const std::string Document = FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(Bytes).GetRtf());
     return Replaced.empty() ? Document : PutBack(Document, Replaced);
 }
 
@@ -184,32 +197,32 @@ void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sin
 
 std::string THtmlTagToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(std::move(Text)).GetRtf());
 }
 
 std::string TCSSToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(std::move(Text)).GetRtf());
 }
 
 std::string TExprToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(ExprRtfTemplate, TExprSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(ExprRtfTemplate(), TExprSyntaxFilter(std::move(Text)).GetRtf());
 }
 
 void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(HtmlRtfTemplate, THtmlSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(TBorrowedText{Text}), Sink);
 }
 
 void TCSSToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(HtmlRtfTemplate, TCSSSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(TBorrowedText{Text}), Sink);
 }
 
 void TExprToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(ExprRtfTemplate, TExprSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(ExprRtfTemplate(), TExprSyntaxFilter(TBorrowedText{Text}), Sink);
 }
 
 void RegisterConversionFormats()

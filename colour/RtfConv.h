@@ -11,8 +11,10 @@
 #include "base/ClipboardFormats.h"
 #include "base/Conversion.h"
 
-extern const char* const HtmlRtfTemplate;
-extern const char* const ExprRtfTemplate;
+// The documents the filters' bodies go into, each with one "%s" for the body;
+// their colour tables and text sizes come from the style table.
+const char* HtmlRtfTemplate();  // HTML and CSS
+const char* ExprRtfTemplate();
 
 // The template with Body in place of its one "%s".
 std::string FillTemplate(const char* Template, const std::string& Body);
@@ -20,7 +22,7 @@ std::string FillTemplate(const char* Template, const std::string& Body);
 std::string FillTemplate(const char* Template, std::string&& Body);
 
 // The coloured rendering of pasted text: the HTML filter's body in
-// HtmlRtfTemplate. A character that code page 1252 cannot hold is written as
+// HtmlRtfTemplate(). A character that code page 1252 cannot hold is written as
 // "\uN?" in its place, so that nothing pasted is lost on the way.
 std::string HtmlRtfDocument(std::u16string_view Text);
 

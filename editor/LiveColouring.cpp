@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/RichEdit.h"
+#include "platform/StyleFormats.h"
 
 namespace {
 
@@ -69,16 +70,17 @@ bool IsClosing(QChar C)
     return C == u'>' || C == u';';
 }
 
-const QColor Purple(128, 0, 128);
-const QColor Green(0, 128, 0);
-const QColor Navy(0, 0, 128);
-
-void SetStyle(QTextCharFormat& Format, unsigned Style)
+// The kind of a tag or entity as typed: each test overrides an earlier one.
+TStyleKind MarkupKindOf(const QString& Text)
 {
-    Format.setFontWeight(Style & fsBold ? QFont::Bold : QFont::Normal);
-    Format.setFontItalic(Style & fsItalic);
-    Format.setFontUnderline(Style & fsUnderline);
-    Format.setFontStrikeOut(Style & fsStrikeOut);
+    TStyleKind Kind = TStyleKind::Tag;
+    if (Text.at(1) == u'#')
+        Kind = TStyleKind::SpecialTag;
+    if (Text.at(0) == u'&')
+        Kind = TStyleKind::Entity;
+    if (Text.at(1) == u'!')
+        Kind = TStyleKind::Comment;
+    return Kind;
 }
 
 // True when every character in [Start, End) already looks as the format
@@ -223,37 +225,14 @@ void TLiveColouring::HighlightTag(const QString& Text)
 {
     if (Text.isEmpty())
         return;
-    const int DefaultHeight = FEditor.HeightOfSize(FEditor.DefAttributes().Size);
     const int Start = std::max(FTagStart - 1, 0);
     const int End = std::min(Start + (FTagEnd - FTagStart), FEditor.TextLength());
 
-    QTextCharFormat Format;
+    // A tag's style names no colour: a tag keeps the colours of its
+    // characters, so its format is merged into theirs.
     const bool Markup = IsTagOrEntity(Text);
-    if (Markup) {
-        // Each test overrides what an earlier one set; a tag that none of
-        // them matches keeps the colours of its characters.
-        unsigned Style = fsBold;
-        int Height = DefaultHeight - 1;
-        if (Text.at(1) == u'#') {
-            Format.setForeground(Purple);
-            Style = fsBold;
-        }
-        if (Text.at(0) == u'&') {
-            Format.setForeground(Green);
-            Style = 0;
-            Height = DefaultHeight;
-        }
-        if (Text.at(1) == u'!') {
-            Style = fsItalic;
-            Format.setForeground(Navy);
-            Height = DefaultHeight;
-        }
-        SetStyle(Format, Style);
-        Format.setFontPointSize(FEditor.SizeOfHeight(Height));
-    } else {
-        SetStyle(Format, 0);
-        Format.setFontPointSize(FEditor.SizeOfHeight(DefaultHeight));
-    }
+    const QTextCharFormat Format =
+        ScreenFormatOf(StyleOf(Markup ? MarkupKindOf(Text) : TStyleKind::Text), FEditor);
 
     // A range that looks right already is left alone: a format change costs
     // a layout of its line and a repaint.

@@ -21,6 +21,6 @@ FilterChecks::TSpanDelimiters CssDelimiters(uint8_t Kind, std::string_view)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     FilterChecks::CheckAll<TCSSSyntaxFilter, TCSSParser, TCSSParser, TCSSToRtf>(Data, Size, CssDelimiters,
-                                                                                HtmlRtfTemplate);
+                                                                                HtmlRtfTemplate());
     return 0;
 }

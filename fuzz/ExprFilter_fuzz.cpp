@@ -25,6 +25,6 @@ FilterChecks::TSpanDelimiters ExprDelimiters(uint8_t Kind, std::string_view Span
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     FilterChecks::CheckAll<TExprSyntaxFilter, TExpParser, TExpParser, TExprToRtf>(Data, Size, ExprDelimiters,
-                                                                                  ExprRtfTemplate);
+                                                                                  ExprRtfTemplate());
     return 0;
 }

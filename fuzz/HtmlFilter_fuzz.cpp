@@ -25,6 +25,6 @@ FilterChecks::TSpanDelimiters HtmlDelimiters(uint8_t Kind, std::string_view)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     FilterChecks::CheckAll<THtmlSyntaxFilter, THtmlParser, TEnhHtmlParser, THtmlTagToRtf>(Data, Size, HtmlDelimiters,
-                                                                                          HtmlRtfTemplate);
+                                                                                          HtmlRtfTemplate());
     return 0;
 }

@@ -47,8 +47,8 @@ std::string PullAll(TConversion& Conversion, TStream& Stream, int Count, size_t 
 
 TEST(RtfTemplates, AreByteForByteTheDocumentsTheEditorShows)
 {
-    EXPECT_EQ(std::string(HtmlRtfTemplate), HtmlHead + "%s}");
-    EXPECT_EQ(std::string(ExprRtfTemplate), ExprHead + "%s}");
+    EXPECT_EQ(std::string(HtmlRtfTemplate()), HtmlHead + "%s}");
+    EXPECT_EQ(std::string(ExprRtfTemplate()), ExprHead + "%s}");
 }
 
 TEST(ConversionFormats, EachColoursWithItsFilterAndTemplate)

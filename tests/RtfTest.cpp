@@ -122,7 +122,7 @@ const TRtfFormat FormulaComment{.Italic = true, .Color = Navy, .HalfPoints = 26,
 TEST(RtfReader, ReadsTheTemplateOfOurConversionFormats)
 {
     const std::string Document = FillTemplate(
-        HtmlRtfTemplate, "{\\fs18\\b<html>}\\par   {\\cf3&amp;}\\tab x\\'0d{\\cf1\\i<!-- c\\par  -->}\\par ");
+        HtmlRtfTemplate(), "{\\fs18\\b<html>}\\par   {\\cf3&amp;}\\tab x\\'0d{\\cf1\\i<!-- c\\par  -->}\\par ");
     const TRuns Expected = {
         {u"<html>", HtmlTag},
         {u"\n  ", HtmlText},  // "\par " ends at its space

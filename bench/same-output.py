@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Usage: bench/same-output.py BEFORE-RTF AFTER-RTF CORPUS-MAKER [COUNT]
+
+Checks that two builds of markwright-rtf write the same bytes and exit with
+the same status: on every source in the repository (the golden sources, the
+fuzz seeds, the templates) and on COUNT generated sources of each kind
+(markwright-corpus with seeds 1..COUNT, sizes from a few hundred bytes to
+some kilobytes, LF and CR LF), each also with a few bytes overwritten by the
+bytes the filters treat specially, and one line longer than the tokenizers'
+buffer. Every source is coloured as html, css and ff1. Prints the counts and
+the first sources that differ; the exit status is 1 when any differs.
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+KINDS = ["html", "css", "ff1"]
+# Bytes that escaping, line breaks, delimiters and the code page care about.
+SPECIAL = b"\\{}\r\n\t\0<>&;#!-\"'/*()[]" + bytes(range(0x80, 0xA0)) + b"\xa0\xff\x01\x1f"
+
+
+def repository_sources():
+    found = []
+    for folder in ["tests/golden", "fuzz/seeds/HtmlFilter", "fuzz/seeds/CssFilter", "fuzz/seeds/ExprFilter",
+                   "templates"]:
+        for name in sorted(os.listdir(os.path.join(ROOT, folder))):
+            if not name.endswith(".rtf") and not name.startswith("."):
+                with open(os.path.join(ROOT, folder, name), "rb") as f:
+                    found.append((folder + "/" + name, f.read()))
+    return found
+
+
+def generated_sources(maker, count):
+    rng = random.Random(9)
+    for seed in range(1, count + 1):
+        kind = KINDS[seed % 3]
+        size = rng.choice([300, 1000, 3000, 8000])
+        eol = "crlf" if seed % 2 else "lf"
+        text = subprocess.run([maker, kind, str(size), eol, str(seed)], check=True, capture_output=True).stdout
+        yield ("%s-%d-%s-%d" % (kind, size, eol, seed), text)
+        mutated = bytearray(text)
+        for _ in range(1 + len(mutated) // 200):
+            mutated[rng.randrange(len(mutated))] = rng.choice(SPECIAL)
+        yield ("%s-%d-%s-%d-mutated" % (kind, size, eol, seed), bytes(mutated))
+        if seed % 50 == 0:
+            yield ("%s-%d-%s-%d-long-line" % (kind, size, eol, seed), text.replace(b"\n", b" ", 600) + b"x" * 5000)
+
+
+def run(binary, kind, path):
+    done = subprocess.run([binary, "--as", kind, path], capture_output=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def main():
+    if len(sys.argv) not in (4, 5):
+        sys.exit(__doc__)
+    before, after, maker = sys.argv[1:4]
+    count = int(sys.argv[4]) if len(sys.argv) == 5 else 1000
+    sources = compared = 0
+    differing = []
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "source")
+        for name, text in repository_sources() + list(generated_sources(maker, count)):
+            sources += 1
+            with open(path, "wb") as f:
+                f.write(text)
+            for kind in KINDS:
+                compared += 1
+                if run(before, kind, path) != run(after, kind, path):
+                    differing.append("%s as %s" % (name, kind))
+    print("%d sources, %d runs compared, %d differ" % (sources, compared, len(differing)))
+    for name in differing[:20]:
+        print("  differs:", name)
+    sys.exit(1 if differing else 0)
+
+
+if __name__ == "__main__":
+    main()
