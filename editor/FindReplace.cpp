@@ -1,10 +1,13 @@
 #include "editor/FindReplace.h"
 
+#include <QScopeGuard>
 #include <QTextCursor>
 
 #include "editor/FindDialogs.h"
 #include "editor/LiveColouring.h"
+#include "editor/ReplaceAll.h"
 #include "platform/Dialogs.h"
+#include "platform/Progress.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -22,6 +25,16 @@ unsigned SearchTypesOf(unsigned Options)
     if (Options & frWholeWord)
         Types |= stWholeWord;
     return Types;
+}
+
+QTextDocument::FindFlags FindFlagsOf(unsigned Types)
+{
+    QTextDocument::FindFlags Flags;
+    if (Types & stMatchCase)
+        Flags |= QTextDocument::FindCaseSensitively;
+    if (Types & stWholeWord)
+        Flags |= QTextDocument::FindWholeWords;
+    return Flags;
 }
 
 // Where a search begins: behind the selection, else at the start.
@@ -77,17 +90,29 @@ void TFindReplace::Replace(const TReplaceDialog& Dialog)
         else
             ReplaceAt(Pos, Search, Replacement);
     }
-    if ((Options & frReplaceAll) && Pos != -1) {
-        // Undone, the step puts the caret back where it stood before.
-        QTextCursor Step = FEditor.textCursor();
-        Step.beginEditBlock();
-        while (Pos != -1) {
-            ReplaceAt(Pos, Search, Replacement);
-            // The change is reported only when the step ends; each
-            // replacement is coloured as it is made.
-            FColouring.HighlightTag(FColouring.GetTagAtCaret());
-            Pos = FEditor.FindText(Search, FEditor.SelStart() + FEditor.SelLength(), RangeLength, Types);
-        }
-        Step.endEditBlock();
+    if ((Options & frReplaceAll) && Pos != -1)
+        ReplaceAll(Start, Search, Replacement, Types);
+}
+
+// One pass over the document, coloured as the live colouring would colour
+// each replacement as it is made, with the caret behind the last one.
+void TFindReplace::ReplaceAll(int Start, const QString& Search, const QString& Replacement, unsigned Types)
+{
+    // Undone, the step puts the caret back where it stood before.
+    QTextCursor Step = FEditor.textCursor();
+    Step.beginEditBlock();
+    {
+        // The editor paints nothing while its document is half changed.
+        FEditor.HideSelection(true);
+        const auto Show = qScopeGuard([this] { FEditor.HideSelection(false); });
+        TBulkProgress Progress(FParent, "Replacing...");
+        const TReplaceAll Request{Start, Search, Replacement, FindFlagsOf(Types),
+                                  [&](int Percent) { Progress.Set(Percent); }};
+        const int Caret =
+            ReplaceAllIn(*FEditor.document(), Request, [this](const TTagEnds& Ends) { return FColouring.LookOf(Ends); });
+        FEditor.setFocus();
+        FEditor.SetSelStart(Caret);
     }
+    Step.endEditBlock();
+    FEditor.ensureCursorVisible();
 }

@@ -23,6 +23,7 @@ public:
 
 private:
     void ReplaceAt(int Position, const QString& Search, const QString& Replacement);
+    void ReplaceAll(int Start, const QString& Search, const QString& Replacement, unsigned Types);
 
     QWidget* FParent;
     TRichEdit& FEditor;

@@ -71,14 +71,14 @@ bool IsClosing(QChar C)
 }
 
 // The kind of a tag or entity as typed: each test overrides an earlier one.
-TStyleKind MarkupKindOf(const QString& Text)
+TStyleKind MarkupKindOf(const TTagEnds& Text)
 {
     TStyleKind Kind = TStyleKind::Tag;
-    if (Text.at(1) == u'#')
+    if (Text.Second == u'#')
         Kind = TStyleKind::SpecialTag;
-    if (Text.at(0) == u'&')
+    if (Text.First == u'&')
         Kind = TStyleKind::Entity;
-    if (Text.at(1) == u'!')
+    if (Text.Second == u'!')
         Kind = TStyleKind::Comment;
     return Kind;
 }
@@ -213,6 +213,14 @@ QString TLiveColouring::GetTagAtCaret()
     return T.Mid(FTagStart, FTagEnd - FTagStart);
 }
 
+// A tag's style names no colour: a tag keeps the colours of its characters,
+// so its format is merged into theirs.
+TRangeLook TLiveColouring::LookOf(const TTagEnds& Ends) const
+{
+    const bool Markup = IsTagOrEntity(QString{Ends.First, Ends.Last});
+    return {ScreenFormatOf(StyleOf(Markup ? MarkupKindOf(Ends) : TStyleKind::Text), FEditor), Markup};
+}
+
 bool TLiveColouring::IsTagOrEntity(const QString& Text)
 {
     return (Text.startsWith(u'<') && Text.endsWith(u'>')) || (Text.startsWith(u'&') && Text.endsWith(u';'));
@@ -228,17 +236,13 @@ void TLiveColouring::HighlightTag(const QString& Text)
     const int Start = std::max(FTagStart - 1, 0);
     const int End = std::min(Start + (FTagEnd - FTagStart), FEditor.TextLength());
 
-    // A tag's style names no colour: a tag keeps the colours of its
-    // characters, so its format is merged into theirs.
-    const bool Markup = IsTagOrEntity(Text);
-    const QTextCharFormat Format =
-        ScreenFormatOf(StyleOf(Markup ? MarkupKindOf(Text) : TStyleKind::Text), FEditor);
+    const TRangeLook Look = LookOf({Text.front(), Text.size() > 1 ? Text.at(1) : QChar(), Text.back()});
 
     // A range that looks right already is left alone: a format change costs
     // a layout of its line and a repaint.
-    if (!HasFormat(*FEditor.document(), Start, End, Format, Markup)) {
+    if (!HasFormat(*FEditor.document(), Start, End, Look.Format, Look.Merge)) {
         const QScopedValueRollback<bool> Colouring(FColouring, true);
-        ApplyFormat(*FEditor.document(), Start, End, Format, Markup);
+        ApplyFormat(*FEditor.document(), Start, End, Look.Format, Look.Merge);
     }
     // A selection that the change left gives way to the caret.
     if (FEditor.textCursor().hasSelection())

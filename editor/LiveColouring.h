@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "editor/ReplaceAll.h"
+
 class TRichEdit;
 
 class TLiveColouring : public QObject {
@@ -27,6 +29,8 @@ public:
     static bool IsTagOrEntity(const QString& Text);
     // Formats the range of the last GetTagAtCaret as Text asks.
     void HighlightTag(const QString& Text);
+    // How a range is formatted, from the ends of its text.
+    TRangeLook LookOf(const TTagEnds& Ends) const;
 
     // The last range, counted from 1 with one character per line break: it
     // starts at TagStart and holds TagEnd - TagStart characters.

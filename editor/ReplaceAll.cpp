@@ -1,0 +1,565 @@
+#include "editor/ReplaceAll.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+#include <queue>
+#include <vector>
+
+namespace {
+
+bool IsOpening(QChar C) { return C == u'<' || C == u'&'; }
+bool IsClosing(QChar C) { return C == u'>' || C == u';'; }
+bool IsDelimiter(QChar C) { return IsOpening(C) || IsClosing(C); }
+
+bool IsWordChar(QChar C)
+{
+    const char16_t U = C.unicode();
+    return (U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || U == u'_';
+}
+
+bool IsNonWord(QChar C) { return !IsWordChar(C); }
+
+// A line break reads as "\n" to the colouring.
+QChar Shown(QChar C)
+{
+    return C == QChar::ParagraphSeparator ? QChar(u'\n') : C;
+}
+
+// The document's text with one character per position, a line break as the
+// paragraph separator.
+QString RawText(const QTextDocument& Document)
+{
+    QString Raw = Document.toRawText();
+    Raw.truncate(Document.characterCount() - 1);
+    return Raw;
+}
+
+// ---------------------------------------------------------------------------
+// The matches, as QTextDocument::find finds them one after another, each
+// search starting behind the text that replaced the match before. A search
+// looks inside one line at a time, reads a no-break space as a space, and in
+// whole-word mode passes over a candidate with a letter or digit beside it
+// and goes on one character behind its end. The character before a match is
+// the one the text then holds: behind an earlier match that is the end of its
+// replacement.
+
+std::vector<int> FindMatches(const QString& Old, const TReplaceAll& Request)
+{
+    std::vector<int> Starts;
+    const QString& Search = Request.Search;
+    if (Search.isEmpty() || Search.contains(QChar::ParagraphSeparator))
+        return Starts;
+    QString NoBreaksAsSpaces;
+    const QString* Haystack = &Old;
+    if (Old.contains(QChar::Nbsp)) {
+        NoBreaksAsSpaces = Old;
+        NoBreaksAsSpaces.replace(QChar::Nbsp, u' ');
+        Haystack = &NoBreaksAsSpaces;
+    }
+    const Qt::CaseSensitivity Case =
+        Request.Flags & QTextDocument::FindCaseSensitively ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool WholeWords = Request.Flags & QTextDocument::FindWholeWords;
+    const auto Length = static_cast<int>(Search.size());
+    const auto N = static_cast<int>(Old.size());
+
+    int SearchFrom = std::clamp(Request.From, 0, N);
+    QChar BeforeSearchFrom = SearchFrom > 0 ? Old[SearchFrom - 1] : QChar();
+    for (int Offset = SearchFrom;;) {
+        const auto Found = static_cast<int>(Haystack->indexOf(Search, Offset, Case));
+        if (Found < 0)
+            break;
+        const int End = Found + Length;
+        if (WholeWords) {
+            const QChar Before = Found > SearchFrom ? Old[Found - 1] : BeforeSearchFrom;
+            const QChar After = End < N ? Old[End] : QChar();
+            if (Before.isLetterOrNumber() || After.isLetterOrNumber()) {
+                Offset = End + 1;
+                continue;
+            }
+        }
+        Starts.push_back(Found);
+        if (!Request.Replacement.isEmpty())
+            BeforeSearchFrom = Request.Replacement.back();
+        else if (Found > SearchFrom)
+            BeforeSearchFrom = Old[Found - 1];
+        SearchFrom = Offset = End;
+    }
+    return Starts;
+}
+
+// ---------------------------------------------------------------------------
+// The colouring after each replacement. While replacement K is coloured the
+// text is the new text up to the caret P and the old text from behind match
+// K on. The range the colouring formats is split at P: the part before it
+// lies in text no later replacement touches (final positions), the part
+// behind it in old text (old positions), where a later match may still take
+// characters away.
+
+struct TOp {
+    int Look;
+};
+
+struct TInterval {
+    int From, To, Op;
+};
+
+// The next position at or after From, up to Last, whose character passes
+// Test; -1 when none. The positions asked for never go back, so the whole
+// text is scanned once.
+class TForwardScan {
+public:
+    TForwardScan(const QString& Text, bool (*Test)(QChar)) : FText(Text), FTest(Test) {}
+    int Next(int From, int Last)
+    {
+        FPos = std::max(FPos, From);
+        while (FPos <= Last && !FTest(FText[FPos]))
+            ++FPos;
+        return FPos <= Last ? FPos : -1;
+    }
+
+private:
+    const QString& FText;
+    bool (*FTest)(QChar);
+    int FPos = 0;
+};
+
+// The new text as it grows, with what the backward scans of the colouring
+// need: the last two delimiters and the last character that ends a word.
+class TNewText {
+public:
+    explicit TNewText(qsizetype Capacity) { FText.reserve(Capacity); }
+
+    void Append(QStringView Part)
+    {
+        const int At = Length();
+        FText += Part;
+        for (auto I = Part.size(); I-- > 0;)
+            if (IsNonWord(Part[I])) {
+                FLastNonWord = At + static_cast<int>(I);
+                break;
+            }
+        int Last = -1, Before = -1;
+        for (auto I = Part.size(); I-- > 0;)
+            if (IsDelimiter(Part[I])) {
+                if (Last >= 0) {
+                    Before = At + static_cast<int>(I);
+                    break;
+                }
+                Last = At + static_cast<int>(I);
+            }
+        if (Last >= 0) {
+            FDelimBefore = Before >= 0 ? Before : FLastDelim;
+            FLastDelim = Last;
+        }
+    }
+
+    int Length() const { return static_cast<int>(FText.size()); }
+    QChar operator[](int Pos) const { return FText[Pos]; }
+    // The last delimiter before the last character; -1 when none.
+    int DelimiterBeforeLast() const { return FLastDelim < Length() - 1 ? FLastDelim : FDelimBefore; }
+    int LastNonWord() const { return FLastNonWord; }
+
+private:
+    QString FText;
+    int FLastDelim = -1, FDelimBefore = -1, FLastNonWord = -1;
+};
+
+struct TColouring {
+public:
+    std::vector<TRangeLook> Looks;
+    std::vector<TOp> Ops;
+    std::vector<TInterval> Back;     // final positions
+    std::vector<TInterval> Forward;  // old positions
+
+    // The look is asked once for each set of ends.
+    int LookIndex(const TTagEnds& Ends, const TLookOf& LookOf)
+    {
+        const quint64 Key = (quint64(Ends.First.unicode()) << 32) | (quint64(Ends.Second.unicode()) << 16) |
+                            Ends.Last.unicode();
+        const auto Known = FKnown.constFind(Key);
+        if (Known != FKnown.constEnd())
+            return *Known;
+        const int Index = LookIndex(LookOf(Ends));
+        FKnown.insert(Key, Index);
+        return Index;
+    }
+
+private:
+    QHash<quint64, int> FKnown;
+
+    int LookIndex(const TRangeLook& Look)
+    {
+        for (size_t I = 0; I < Looks.size(); ++I)
+            if (Looks[I].Merge == Look.Merge && Looks[I].Format == Look.Format)
+                return static_cast<int>(I);
+        Looks.push_back(Look);
+        return static_cast<int>(Looks.size() - 1);
+    }
+};
+
+// The ranges the live colouring formats after each replacement, the caret
+// behind it: the scans of the colouring, answered from the trackers.
+TColouring ColouringOf(const QString& Old, const std::vector<int>& Starts, const TReplaceAll& Request,
+                       const TLookOf& LookOf)
+{
+    TColouring Result;
+    const auto N = static_cast<int>(Old.size());
+    const auto SearchLength = static_cast<int>(Request.Search.size());
+    TNewText New(Old.size() + static_cast<qsizetype>(Starts.size()) *
+                                  std::max<qsizetype>(Request.Replacement.size() - SearchLength, 0));
+    TForwardScan Delimiters(Old, IsDelimiter), NonWords(Old, IsNonWord);
+
+    int OldPos = 0;
+    for (const int Start : Starts) {
+        New.Append(QStringView(Old).mid(OldPos, Start - OldPos));
+        New.Append(Request.Replacement);
+        OldPos = Start + SearchLength;
+        const int P = New.Length();
+        const int TextLength = P + N - OldPos;
+        const auto CharAt = [&](int X) { return Shown(X < P ? New[X] : Old[OldPos + X - P]); };
+
+        // Backward: the nearest delimiter before the character just before
+        // the caret.
+        int TagStart = P - 1;
+        if (const int D = New.DelimiterBeforeLast(); D >= 0)
+            TagStart = IsOpening(New[D]) ? D + 1 : New.LastNonWord() >= 0 ? New.LastNonWord() + 2 : P;
+
+        // Forward: from the character just before the caret to the one
+        // before the last of the text.
+        const int First = std::max(P, 1);
+        const bool FromNew = P >= 1 && OldPos <= N - 1;
+        int Delim = -1;
+        if (FromNew && IsDelimiter(New[P - 1]))
+            Delim = P - 1;
+        else if (const int Y = Delimiters.Next(OldPos, N - 2); Y >= 0)
+            Delim = P + Y - OldPos;
+        int TagEnd = P - 1;
+        if (Delim >= 0 && IsClosing(CharAt(Delim))) {
+            TagEnd = Delim - First + 2;
+        } else if (Delim >= 0) {
+            int WordEnd = -1;
+            if (FromNew && IsNonWord(New[P - 1]))
+                WordEnd = P - 1;
+            else if (const int Y = NonWords.Next(OldPos, N - 2); Y >= 0)
+                WordEnd = P + Y - OldPos;
+            TagEnd = WordEnd >= 0 ? WordEnd - First + 1 : P;
+        }
+        TagEnd += P;
+
+        const int Count = TagEnd - TagStart;
+        const int TextFirst = std::max(TagStart, 1);
+        const int TextLast = std::min(TextFirst + Count - 1, TextLength);
+        if (Count <= 0 || TextLast < TextFirst)
+            continue;
+        const TTagEnds Ends{CharAt(TextFirst - 1), TextLast > TextFirst ? CharAt(TextFirst) : QChar(),
+                            CharAt(TextLast - 1)};
+        const int Op = static_cast<int>(Result.Ops.size());
+        Result.Ops.push_back({Result.LookIndex(Ends, LookOf)});
+
+        const int From = TextFirst - 1;
+        const int To = std::min(From + Count, TextLength);
+        if (From < std::min(To, P))
+            Result.Back.push_back({From, std::min(To, P), Op});
+        if (std::max(From, P) < To)
+            Result.Forward.push_back({OldPos + std::max(From, P) - P, OldPos + To - P, Op});
+    }
+    return Result;
+}
+
+// ---------------------------------------------------------------------------
+// Folding the ranges: at each position only the latest range of each kind
+// counts. A setting range replaces the format; the merging ranges after it
+// set the same properties but the colour, which comes from the latest one
+// that names a colour.
+
+enum TKind { kSet, kMerge, kColour, KindCount };
+
+bool IsKind(const TRangeLook& Look, int Kind)
+{
+    switch (Kind) {
+    case kSet:
+        return !Look.Merge;
+    case kMerge:
+        return Look.Merge;
+    default:
+        return Look.Merge && Look.Format.hasProperty(QTextFormat::ForegroundBrush);
+    }
+}
+
+// The disjoint spans, in order, that a latest interval covers, with that
+// interval's op.
+std::vector<TInterval> LatestCover(std::vector<TInterval> Intervals)
+{
+    std::vector<TInterval> Spans;
+    std::stable_sort(Intervals.begin(), Intervals.end(),
+                     [](const TInterval& A, const TInterval& B) { return A.From < B.From; });
+    std::vector<int> Points;
+    for (const TInterval& I : Intervals) {
+        Points.push_back(I.From);
+        Points.push_back(I.To);
+    }
+    std::sort(Points.begin(), Points.end());
+    Points.erase(std::unique(Points.begin(), Points.end()), Points.end());
+    std::priority_queue<std::pair<int, int>> Active;  // op, end
+    size_t Next = 0;
+    for (size_t K = 0; K + 1 < Points.size(); ++K) {
+        const int At = Points[K];
+        for (; Next < Intervals.size() && Intervals[Next].From <= At; ++Next)
+            Active.push({Intervals[Next].Op, Intervals[Next].To});
+        while (!Active.empty() && Active.top().second <= At)
+            Active.pop();
+        if (Active.empty())
+            continue;
+        const int Op = Active.top().first;
+        if (!Spans.empty() && Spans.back().To == At && Spans.back().Op == Op)
+            Spans.back().To = Points[K + 1];
+        else
+            Spans.push_back({At, Points[K + 1], Op});
+    }
+    return Spans;
+}
+
+struct TCover {
+    int Op[KindCount] = {-1, -1, -1};
+    bool Any() const { return Op[kSet] >= 0 || Op[kMerge] >= 0; }
+};
+
+QTextCharFormat Composed(QTextCharFormat Format, const TCover& Cover, const TColouring& C)
+{
+    const auto LookOf = [&](int Op) -> const QTextCharFormat& { return C.Looks[C.Ops[Op].Look].Format; };
+    const int Set = Cover.Op[kSet];
+    if (Set >= 0)
+        Format = LookOf(Set);
+    if (Cover.Op[kColour] > Set)
+        Format.merge(LookOf(Cover.Op[kColour]));
+    if (Cover.Op[kMerge] > Set)
+        Format.merge(LookOf(Cover.Op[kMerge]));
+    return Format;
+}
+
+// The latest cover of each kind, asked at positions that never go back.
+class TCoverWalk {
+public:
+    TCoverWalk(const std::vector<TInterval>& Intervals, const TColouring& C)
+    {
+        for (int Kind = 0; Kind < KindCount; ++Kind) {
+            std::vector<TInterval> OfKind;
+            for (const TInterval& I : Intervals)
+                if (IsKind(C.Looks[C.Ops[I.Op].Look], Kind))
+                    OfKind.push_back(I);
+            FSpans[Kind] = LatestCover(std::move(OfKind));
+        }
+    }
+    explicit TCoverWalk(std::vector<TInterval> (&&Spans)[KindCount])
+    {
+        for (int Kind = 0; Kind < KindCount; ++Kind)
+            FSpans[Kind] = std::move(Spans[Kind]);
+    }
+
+    const std::vector<TInterval>& Spans(int Kind) const { return FSpans[Kind]; }
+
+    // The cover at Pos, and the next position where it may change.
+    TCover At(int Pos, int& Change)
+    {
+        TCover Cover;
+        Change = INT_MAX;
+        for (int Kind = 0; Kind < KindCount; ++Kind) {
+            const auto& Spans = FSpans[Kind];
+            size_t& K = FNext[Kind];
+            while (K < Spans.size() && Spans[K].To <= Pos)
+                ++K;
+            if (K == Spans.size())
+                continue;
+            if (Spans[K].From <= Pos) {
+                Cover.Op[Kind] = Spans[K].Op;
+                Change = std::min(Change, Spans[K].To);
+            } else {
+                Change = std::min(Change, Spans[K].From);
+            }
+        }
+        return Cover;
+    }
+
+    // The first position at or after Pos that anything covers; INT_MAX when
+    // none.
+    int NextCovered(int Pos)
+    {
+        int Change;
+        const TCover Cover = At(Pos, Change);
+        return Cover.Any() ? Pos : Change;
+    }
+
+private:
+    std::vector<TInterval> FSpans[KindCount];
+    size_t FNext[KindCount] = {};
+};
+
+// The document's formats read forward: the format at a position and where
+// its fragment ends. Positions in a document are found from its root each
+// time they are asked for, so the walk keeps its own.
+class TFormatWalk {
+public:
+    explicit TFormatWalk(const QTextDocument& Document) : FBlock(Document.begin())
+    {
+        FBlockEnd = -1;
+        EnterBlock();
+    }
+
+    QTextCharFormat At(int Pos, int& FragmentEnd)
+    {
+        while (FBlock.isValid()) {
+            for (; Pos < FBlockEnd && !FFragment.atEnd(); NextFragment())
+                if (Pos < FFragmentEnd) {
+                    FragmentEnd = FFragmentEnd;
+                    return FFragment.fragment().charFormat();
+                }
+            // A line break's format is the one the next line starts with.
+            if (Pos == FBlockEnd) {
+                FragmentEnd = Pos + 1;
+                return FBlock.next().charFormat();
+            }
+            FBlock = FBlock.next();
+            EnterBlock();
+        }
+        FragmentEnd = Pos + 1;
+        return QTextCharFormat();
+    }
+
+private:
+    void EnterBlock()
+    {
+        if (!FBlock.isValid())
+            return;
+        FFragmentEnd = FBlockEnd + 1;  // behind the line break before
+        FBlockEnd = FFragmentEnd + FBlock.length() - 1;
+        FFragment = FBlock.begin();
+        if (!FFragment.atEnd())
+            FFragmentEnd += FFragment.fragment().length();
+    }
+    void NextFragment()
+    {
+        ++FFragment;
+        if (!FFragment.atEnd())
+            FFragmentEnd += FFragment.fragment().length();
+    }
+
+    QTextBlock FBlock;
+    QTextBlock::iterator FFragment;
+    int FBlockEnd = 0, FFragmentEnd = 0;
+};
+
+// The forward intervals in final positions: the old characters that a later
+// match takes away drop out, those behind a match move by its change of
+// length.
+std::vector<TInterval> InFinalPositions(const std::vector<TInterval>& Spans, const std::vector<int>& Starts,
+                                        int SearchLength, int Shift)
+{
+    std::vector<TInterval> Result;
+    size_t M = 0;  // the first match that ends after the span's start
+    for (TInterval Span : Spans) {
+        while (Span.From < Span.To) {
+            while (M < Starts.size() && Starts[M] + SearchLength <= Span.From)
+                ++M;
+            const int Delta = static_cast<int>(M) * Shift;
+            if (M < Starts.size() && Starts[M] <= Span.From) {
+                Span.From = Starts[M] + SearchLength;  // inside a match
+                continue;
+            }
+            const int To = M < Starts.size() ? std::min(Span.To, Starts[M]) : Span.To;
+            Result.push_back({Span.From + Delta, To + Delta, Span.Op});
+            Span.From = To;
+        }
+    }
+    return Result;
+}
+
+struct TChange {
+    int From, To;
+    QTextCharFormat Format;
+};
+
+} // namespace
+
+int ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
+{
+    const auto Report = [&](int Percent) {
+        if (Request.Progress)
+            Request.Progress(Percent);
+    };
+    const QString Old = RawText(Document);
+    const std::vector<int> Starts = FindMatches(Old, Request);
+    if (Starts.empty())
+        return -1;
+    Report(5);
+    const auto SearchLength = static_cast<int>(Request.Search.size());
+    const int Shift = static_cast<int>(Request.Replacement.size()) - SearchLength;
+    const TColouring Colouring = ColouringOf(Old, Starts, Request, LookOf);
+    Report(15);
+
+    // Each replacement goes in with the format of the last character of its
+    // match, as that character looks when the replacement is made.
+    TCoverWalk OldCover(Colouring.Forward, Colouring);
+    std::vector<QTextCharFormat> Seeds;
+    Seeds.reserve(Starts.size());
+    {
+        TFormatWalk Formats(Document);
+        for (const int Start : Starts) {
+            int FragmentEnd, Change;
+            const int Last = Start + SearchLength - 1;
+            Seeds.push_back(Composed(Formats.At(Last, FragmentEnd), OldCover.At(Last, Change), Colouring));
+        }
+    }
+
+    QTextCursor Cursor(&Document);
+    const int Every = std::max<int>(static_cast<int>(Starts.size()) / 50, 1);
+    for (size_t J = 0; J < Starts.size(); ++J) {
+        const int At = Starts[J] + static_cast<int>(J) * Shift;
+        Cursor.setPosition(At);
+        Cursor.setPosition(At + SearchLength, QTextCursor::KeepAnchor);
+        if (Request.Replacement.isEmpty())
+            Cursor.removeSelectedText();
+        else
+            Cursor.insertText(Request.Replacement, Seeds[J]);
+        if (J % Every == 0)
+            Report(15 + static_cast<int>(60 * J / Starts.size()));
+
+    }
+
+    // The formats the colouring leaves, where it touched anything: the
+    // ranges of the colourings before a character was passed over, then
+    // those after.
+    std::vector<TInterval> ForwardSpans[KindCount];
+    for (int Kind = 0; Kind < KindCount; ++Kind)
+        ForwardSpans[Kind] = InFinalPositions(OldCover.Spans(Kind), Starts, SearchLength, Shift);
+    TCoverWalk Forward(std::move(ForwardSpans));
+    TCoverWalk Back(Colouring.Back, Colouring);
+    std::vector<TChange> Changes;
+    {
+        TFormatWalk Formats(Document);
+        const int Length = Document.characterCount() - 1;
+        for (int Pos = std::min(Forward.NextCovered(0), Back.NextCovered(0)); Pos < Length;) {
+            int FragmentEnd, ForwardChange, BackChange;
+            const QTextCharFormat Base = Formats.At(Pos, FragmentEnd);
+            const TCover F = Forward.At(Pos, ForwardChange), B = Back.At(Pos, BackChange);
+            const int To = std::min({FragmentEnd, ForwardChange, BackChange, Length});
+            const QTextCharFormat Format = Composed(Composed(Base, F, Colouring), B, Colouring);
+            if (Format != Base) {
+                if (!Changes.empty() && Changes.back().To == Pos && Changes.back().Format == Format)
+                    Changes.back().To = To;
+                else
+                    Changes.push_back({Pos, To, Format});
+            }
+            Pos = std::max(To, std::min(Forward.NextCovered(To), Back.NextCovered(To)));
+        }
+    }
+    Report(85);
+    for (const TChange& Change : Changes) {
+        Cursor.setPosition(Change.From);
+        Cursor.setPosition(Change.To, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Change.Format);
+    }
+    Report(100);
+    return Starts.back() + static_cast<int>(Starts.size()) * Shift + SearchLength;
+}
