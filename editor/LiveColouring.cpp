@@ -217,7 +217,7 @@ QString TLiveColouring::GetTagAtCaret()
 // so its format is merged into theirs.
 TRangeLook TLiveColouring::LookOf(const TTagEnds& Ends) const
 {
-    const bool Markup = IsTagOrEntity(QString{Ends.First, Ends.Last});
+    const bool Markup = IsTagOrEntity(QString(Ends.First) + Ends.Last);
     return {ScreenFormatOf(StyleOf(Markup ? MarkupKindOf(Ends) : TStyleKind::Text), FEditor), Markup};
 }
 
