@@ -200,3 +200,12 @@ QIcon HtmlFilePicture()
         return {};
     return QIcon::fromTheme(Html.iconName(), QIcon::fromTheme(Html.genericIconName()));
 }
+
+QIcon ApplicationIcon()
+{
+    Q_INIT_RESOURCE(icons);
+    QIcon Bundled;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+        Bundled.addFile(QString(":/icons/application/%1.png").arg(Size), QSize(Size, Size));
+    return QIcon::fromTheme(MARKWRIGHT_APP_ID, Bundled);
+}

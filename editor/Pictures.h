@@ -8,3 +8,7 @@
 QIcon ActionPicture(int Index);
 // Picture 23: the desktop's icon for HTML files; null when it has none.
 QIcon HtmlFilePicture();
+// The program's own icon, for its windows: the desktop theme's icon under
+// the application's id (installed with the program in the hicolor theme),
+// else the same pictures built into the program.
+QIcon ApplicationIcon();

@@ -42,7 +42,7 @@ QString TTemplateDialog::TemplateFolder()
     const QString Setting = ReadSetting("Html Templates", "Path");
     if (!Setting.isEmpty())
         return Setting;
-    const QString Installed = QCoreApplication::applicationDirPath() + "/../share/markwright/templates";
+    const QString Installed = QCoreApplication::applicationDirPath() + "/" MARKWRIGHT_INSTALLED_TEMPLATES;
     if (QFileInfo(Installed).isDir())
         return QDir(Installed).canonicalPath();
     return MARKWRIGHT_SOURCE_TEMPLATES;

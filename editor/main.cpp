@@ -6,6 +6,7 @@
 
 #include "colour/RtfConv.h"
 #include "editor/Markwright.h"
+#include "editor/Pictures.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     QApplication Application(argc, argv);
     QApplication::setApplicationName(THtmlForm::ProgramName);
     QApplication::setApplicationVersion(MARKWRIGHT_VERSION);
+    // The desktop matches the windows to the installed menu entry by this name.
+    QGuiApplication::setDesktopFileName(MARKWRIGHT_APP_ID);
+    QApplication::setWindowIcon(ApplicationIcon());
 
     QStringList Arguments = QApplication::arguments();
     Arguments.removeFirst();

@@ -28,3 +28,8 @@ MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev)
 # What the tests add: GoogleTest, Google Benchmark, clang's fuzzer and
 # sanitizer runtimes, and a display server for the window tests.
 MARKWRIGHT_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth poppler-utils)
+# What the checks of the installed program and the Debian package add: the
+# desktop's validators for the menu entry, the metadata and the file type,
+# the manual pages' formatter, the hicolor theme's index, and dpkg-shlibdeps.
+MARKWRIGHT_TEST_PACKAGES+=(desktop-file-utils appstream libxml2-utils shared-mime-info groff-base
+  hicolor-icon-theme file dpkg-dev)

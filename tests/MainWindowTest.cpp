@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "EditorWindow.h"
+#include "editor/Pictures.h"
 
 namespace {
 
@@ -217,6 +218,23 @@ TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
             EXPECT_FALSE(A->icon().isNull());
             EXPECT_FALSE(A->icon().pixmap(16, 16).isNull());
         }
+    }
+}
+
+// The offscreen platform has no icon theme, as a machine without the program
+// installed finds none under its name: the pictures built in stand in.
+TEST(ApplicationIcon, WithoutAThemeIsTheBuiltInPictureInEveryInstalledSize)
+{
+    const QIcon Icon = ApplicationIcon();
+    EXPECT_TRUE(Icon.name().isEmpty());
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(Size);
+        EXPECT_TRUE(Icon.availableSizes().contains(QSize(Size, Size)));
+        const QImage Picture = Icon.pixmap(Size, Size).toImage();
+        ASSERT_EQ(Picture.size(), QSize(Size, Size));
+        // Not a blank square: the page is drawn, its corners are clear.
+        EXPECT_EQ(qAlpha(Picture.pixel(0, 0)), 0);
+        EXPECT_GT(qAlpha(Picture.pixel(Size / 2, Size / 2)), 0);
     }
 }
 
