@@ -5,7 +5,7 @@
 # with the build's facts in the environment (see CMakeLists.txt here).
 set -euo pipefail
 
-: "${BUILD:?}" "${SOURCE:?}" "${WORK:?}" "${APP_ID:?}" "${VERSION:?}" "${PREFIX:?}"
+: "${BUILD:?}" "${SOURCE:?}" "${WORK:?}" "${APP_ID:?}" "${VERSION:?}" "${PREFIX:?}" "${EDITOR:?}"
 ROOT=$WORK/root
 INSTALLED=$ROOT$PREFIX
 SHARE=$INSTALLED/share
@@ -24,20 +24,29 @@ missing_lines() { comm -23 <(printf '%s\n' "$1" | sort) <(printf '%s\n' "$2" | s
 # The source's templates, in the chooser's order: by name, regardless of case.
 source_templates() { (cd "$SOURCE/templates" && ls -1 -- *.tpl | LC_ALL=C sort -f); }
 
-# Every file that an install of the editor must put in place, below the prefix.
+# Every file that an install must put in place, below the prefix; a build
+# without Qt has markwright-rtf only.
 expected_files() {
+  echo bin/markwright-rtf
+  echo share/man/man1/markwright-rtf.1.gz
+  source_templates | sed 's|^|share/markwright/templates/|'
+  [ "$EDITOR" = ON ] || return 0
   cat <<LIST
 bin/markwright
-bin/markwright-rtf
 share/applications/$APP_ID.desktop
 share/metainfo/$APP_ID.metainfo.xml
 share/mime/packages/$APP_ID.xml
 share/icons/hicolor/scalable/apps/$APP_ID.svg
 share/man/man1/markwright.1.gz
-share/man/man1/markwright-rtf.1.gz
 LIST
   for Size in $ICON_SIZES; do echo "share/icons/hicolor/${Size}x${Size}/apps/$APP_ID.png"; done
-  source_templates | sed 's|^|share/markwright/templates/|'
+}
+
+# The packages that the Debian package must depend on.
+expected_dependencies() {
+  echo libc6 libstdc++6
+  [ "$EDITOR" = ON ] || return 0
+  echo libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins
 }
 
 desktop_key() { sed -n "s/^$1=//p" "$SHARE/applications/$APP_ID.desktop"; }
@@ -58,12 +67,13 @@ check_files() {
   local Missing
   Missing=$(missing_lines "$(expected_files)" "$Actual")
   [ -z "$Missing" ] || fail "not installed: $Missing"
-  for Program in markwright markwright-rtf; do
+  for Program in $(cd "$INSTALLED/bin" && ls); do
     [ -x "$INSTALLED/bin/$Program" ] || fail "bin/$Program is not executable"
   done
   # Offering itself for text/html is all it may do: the default program is
   # the user's choice, made in mimeapps.list, which is never shipped.
   ! find "$ROOT" -name '*mimeapps.list' | grep -q . || fail "a mimeapps.list is installed"
+  [ "$EDITOR" = ON ] || return 0
   for Size in $ICON_SIZES; do
     file "$SHARE/icons/hicolor/${Size}x${Size}/apps/$APP_ID.png" | grep -q "PNG image data, $Size x $Size," ||
       fail "the ${Size}x$Size icon is not a $Size x $Size PNG"
@@ -179,7 +189,7 @@ check_package() {
   local Depends
   Depends=$(dpkg-deb -f "$Deb" Depends)
   echo "Depends: $Depends"
-  for Package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
+  for Package in $(expected_dependencies); do
     grep -q "\b$Package\b" <<<"$Depends" || fail "the package does not depend on $Package"
   done
   [ "$(dpkg-deb -f "$Deb" Version)" = "$VERSION" ] || fail "the package is not version $VERSION"
