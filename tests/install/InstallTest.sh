@@ -130,14 +130,37 @@ check_manuals() {
     Warnings=$(gzip -dc "$SHARE/man/man1/$Page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$Warnings" ] || fail "$Page.1: $Warnings"
   done
-  # Every option that markwright-rtf's help names has its paragraph.
-  local Page
-  Page=$(gzip -dc "$SHARE/man/man1/markwright-rtf.1.gz" | sed 's/\\-/-/g')
-  local Described
-  Described=$(grep -A1 '^\.TP' <<<"$Page" | grep -v '^\.TP')
-  for Option in $("$INSTALLED/bin/markwright-rtf" --help | grep -o -- '--[a-z-]*' | sort -u); do
-    grep -q -- "$Option\b" <<<"$Described" || fail "markwright-rtf.1 does not describe $Option"
+  for Program in $(cd "$INSTALLED/bin" && ls); do
+    same_options "$Program"
   done
+}
+
+# The options a program's --help lists: the lines of its "Options:" part that
+# start with one.
+help_options() {
+  sed -n '/^Options:/,$p' | grep -oE '^ +-[^ ,]*(, -[^ ]*)?' | tr ',' '\n' | tr -d ' ' | sort -u
+}
+
+# The options that the manual page describes: the heads of its .TP paragraphs.
+manual_options() {
+  grep -A1 '^\.TP' | grep '^\.[BIR]' | sed 's/\\-/-/g; s/"[^"]*"//g' | tr ' ,' '\n\n' | grep '^-' | sort -u
+}
+
+# The manual page describes every option that --help lists, and no long
+# option that --help does not know. A program whose --help shows no help
+# (the editor wants a display) is left to the page.
+same_options() {
+  local Help
+  Help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$INSTALLED/bin/$1" --help 2>/dev/null) || return 0
+  local Listed Described
+  Listed=$(help_options <<<"$Help")
+  Described=$(gzip -dc "$SHARE/man/man1/$1.1.gz" | manual_options)
+  [ -n "$Listed" ] || fail "$1 --help lists no options"
+  local Missing
+  Missing=$(missing_lines "$Listed" "$Described")
+  [ -z "$Missing" ] || fail "$1.1 does not describe $Missing"
+  Missing=$(missing_lines "$(grep '^--' <<<"$Described")" "$Listed")
+  [ -z "$Missing" ] || fail "$1.1 describes $Missing, which $1 --help does not list"
 }
 
 check_rtf() {
