@@ -13,11 +13,12 @@
 
 #include "colour/RtfConv.h"
 #include "base/Classes.h"
+#include "base/Encoding.h"
 
 namespace {
 
 const char* const Usage =
-    "Usage: markwright-rtf [--as html|css|ff1] [--] FILE\n"
+    "Usage: markwright-rtf [--as html|css|ff1] [--encoding ENCODING] [--] FILE\n"
     "\n"
     "Writes to standard output the coloured RTF document that Markwright shows\n"
     "for FILE, ready to be opened or pasted in a word processor.\n"
@@ -27,6 +28,11 @@ const char* const Usage =
     "instead. FILE \"-\" reads standard input and needs --as. The source ends\n"
     "at its first zero byte, and must end before 2 GiB.\n"
     "\n"
+    "The source's encoding is found as a browser finds it: a byte order mark,\n"
+    "a charset declared near the top, bytes that are valid UTF-8, otherwise\n"
+    "code page 1252. In the RTF a code page 1252 source keeps its bytes; every\n"
+    "other source has each character beyond ASCII written as \\uN?.\n"
+    "\n"
     "Exit status 0 on success; 1 with a one-line message on standard error when\n"
     "the file cannot be read, its extension has no colouring, or its source\n"
     "cannot be tokenized (for example \"Line too long on line 7\"); 2 for a\n"
@@ -34,11 +40,16 @@ const char* const Usage =
     "\n"
     "Options:\n"
     "  --as FORMAT   colour as html, css or ff1 whatever the extension\n"
+    "  --encoding ENCODING\n"
+    "                auto (the default), utf-8, utf-16 (little-endian unless\n"
+    "                the file starts with a big-endian byte order mark) or\n"
+    "                cp1252\n"
     "  --help        show this help\n"
     "  --            ends the options: a FILE after it may start with \"-\"\n";
 
 struct TOptions {
     std::string Format;
+    std::string Encoding = "auto";
     std::string FileName;
 };
 
@@ -57,6 +68,36 @@ int Fail(const std::string& FileName, const std::string& Message)
 bool KnownFormat(const std::string& Format)
 {
     return Format == "html" || Format == "css" || Format == "ff1";
+}
+
+bool KnownEncoding(const std::string& Encoding)
+{
+    return Encoding == "auto" || Encoding == "utf-8" || Encoding == "utf-16" || Encoding == "cp1252";
+}
+
+// The encoding the source is read in: the one named, or the one detected,
+// with the detection's note (if any) on standard error.
+TEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options)
+{
+    if (Options.Encoding == "utf-8")
+        return Utf8Encoding(Bytes.starts_with("\xEF\xBB\xBF"));
+    if (Options.Encoding == "utf-16")
+        return {Bytes.starts_with("\xFE\xFF") ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE, true, {}};
+    if (Options.Encoding == "cp1252")
+        return Cp1252Encoding();
+    const TDetectedEncoding Detected = DetectEncoding(Bytes);
+    if (!Detected.Note.empty())
+        std::cerr << "markwright-rtf: " << Options.FileName << ": " << Detected.Note << '\n';
+    return Detected.Encoding;
+}
+
+std::u16string DecodedSource(std::string_view Bytes, const TEncoding& Encoding)
+{
+    std::u16string Text;
+    size_t BadOffset = 0;
+    if (!DecodeText(Bytes, Encoding, Text, BadOffset))
+        throw Exception("not valid " + Encoding.DisplayName() + " at byte " + std::to_string(BadOffset));
+    return Text;
 }
 
 [[noreturn]] void CannotWrite()
@@ -86,10 +127,17 @@ std::unique_ptr<TMappedFile> OpenSource(const std::string& FileName)
     return std::make_unique<TMappedFile>(FileName, ReadLimit);
 }
 
-void WriteDocument(TConversion& Conversion, std::string_view Source)
+void WriteDocument(TConversion& Conversion, std::string_view Source, const TEncoding& Encoding)
 {
     const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
-    if (const auto* Syntax = dynamic_cast<const TSyntaxConversion*>(&Conversion)) {
+    const auto* Syntax = dynamic_cast<const TSyntaxConversion*>(&Conversion);
+    if (Encoding.Kind != TEncodingKind::Cp1252) {
+        if (!Syntax)
+            throw Exception("no colouring for text read as " + Encoding.DisplayName());
+        Syntax->WriteTextDocument(DecodedSource(Source, Encoding), Write);
+        return;
+    }
+    if (Syntax) {
         Syntax->WriteDocument(Source, Write);
         return;
     }
@@ -108,7 +156,7 @@ int Convert(const TOptions& Options)
     try {
         const std::unique_ptr<TMappedFile> Source = OpenSource(Options.FileName);
         try {
-            WriteDocument(*Class(), Source->View());
+            WriteDocument(*Class(), Source->View(), SourceEncoding(Source->View(), Options));
         } catch (...) {
             // A file cut short while it was read fails for that reason,
             // whatever its missing bytes made the conversion say.
@@ -160,6 +208,12 @@ int main(int argc, char** argv)
             Options.Format = argv[I];
             if (!KnownFormat(Options.Format))
                 return UsageError("unknown format \"" + Options.Format + "\": use html, css or ff1");
+        } else if (Arg == "--encoding") {
+            if (++I == argc)
+                return UsageError("--encoding needs an encoding: auto, utf-8, utf-16 or cp1252");
+            Options.Encoding = argv[I];
+            if (!KnownEncoding(Options.Encoding))
+                return UsageError("unknown encoding \"" + Options.Encoding + "\": use auto, utf-8, utf-16 or cp1252");
         } else {
             return UsageError("unknown option " + Arg);
         }

@@ -64,55 +64,84 @@ std::string_view TextOf(std::string_view File)
     return File.substr(0, static_cast<size_t>(static_cast<const char*>(Zero) - File.data()));
 }
 
-// The byte that stands in the filter's input for a character code page 1252
-// cannot hold: undefined in 1252, a token character to the tokenizers, and
-// copied raw to the body like every byte from 128 up.
+// The byte that stands in the filter's input for a named character:
+// undefined in code page 1252, a token character to the tokenizers like
+// every byte from 128 up, and copied raw to the body like them.
 constexpr unsigned char StandIn = 0x81;
 
-std::string StandInBytes(std::u16string_view Text, std::u16string& Replaced)
+bool IsHighSurrogate(char16_t C)
 {
-    std::string Bytes;
-    Bytes.reserve(Text.size());
-    for (const char16_t C : Text) {
-        unsigned char Byte;
-        if (!UnicodeToCp1252(C, Byte) || Byte == StandIn) {
-            Byte = StandIn;
-            Replaced += C;
-        }
-        Bytes += static_cast<char>(Byte);
-    }
-    return Bytes;
+    return C >= 0xD800 && C <= 0xDBFF;
 }
 
-// The k-th stand-in byte of the document is the k-th replaced character: the
-// filter writes every source byte from 128 up once, raw, in source order.
-std::string PutBack(const std::string& Document, std::u16string_view Replaced)
+bool IsLowSurrogate(char16_t C)
 {
-    std::string Result;
-    Result.reserve(Document.size() + Replaced.size() * 8);
-    size_t Next = 0;
-    for (const char C : Document) {
-        if (static_cast<unsigned char>(C) != StandIn) {
-            Result += C;
-            continue;
-        }
-        const char16_t Original = Replaced[Next++];
-        if (Original == StandIn)
-            Result += "\\'81";
-        else
-            Result += "\\u" + std::to_string(static_cast<int16_t>(Original)) + "?";
-    }
-    return Result;
+    return C >= 0xDC00 && C <= 0xDFFF;
+}
+
+// The UTF-16 units of the character at Text[I]: two for a surrogate pair.
+size_t UnitsAt(std::u16string_view Text, size_t I)
+{
+    return IsHighSurrogate(Text[I]) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1]) ? 2 : 1;
 }
 
 } // namespace
 
+TStandIns::TStandIns(std::u16string_view Text, TNamedCharacters Named) : FText(Text), FNamed(Named)
+{
+    FBytes.reserve(Text.size());
+    for (size_t I = 0; I < Text.size(); I += UnitsAt(Text, I)) {
+        unsigned char Byte;
+        if (IsNamed(I, Byte)) {
+            Byte = StandIn;
+            ++FCount;
+        }
+        FBytes += static_cast<char>(Byte);
+    }
+}
+
+bool TStandIns::IsNamed(size_t I, unsigned char& Byte) const
+{
+    const char16_t C = FText[I];
+    if (FNamed == TNamedCharacters::BeyondAscii) {
+        Byte = static_cast<unsigned char>(C);
+        return C >= 0x80;
+    }
+    return !UnicodeToCp1252(C, Byte) || Byte == StandIn || UnitsAt(FText, I) == 2;
+}
+
+// The k-th stand-in byte of the document is the k-th named character: the
+// filter writes every source byte from 128 up once, raw, in source order.
+std::string TStandIns::PutBack(std::string_view Piece)
+{
+    std::string Result;
+    Result.reserve(Piece.size() + 8 * static_cast<size_t>(std::count(Piece.begin(), Piece.end(), static_cast<char>(StandIn))));
+    for (const char C : Piece) {
+        if (static_cast<unsigned char>(C) != StandIn) {
+            Result += C;
+            continue;
+        }
+        unsigned char Byte;
+        while (!IsNamed(FNext, Byte))
+            FNext += UnitsAt(FText, FNext);
+        const size_t Units = UnitsAt(FText, FNext);
+        for (size_t K = 0; K < Units; ++K) {
+            const char16_t Unit = FText[FNext + K];
+            if (FNamed == TNamedCharacters::BeyondCp1252 && Unit == StandIn)
+                Result += "\\'81";
+            else
+                Result += "\\u" + std::to_string(static_cast<int16_t>(Unit)) + "?";
+        }
+        FNext += Units;
+    }
+    return Result;
+}
+
 std::string HtmlRtfDocument(std::u16string_view Text)
 {
-    std::u16string Replaced;
-    const std::string Bytes = StandInBytes(Text, Replaced);
-    const std::string Document = FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(Bytes).GetRtf());
-    return Replaced.empty() ? Document : PutBack(Document, Replaced);
+    TStandIns StandIns(Text, TNamedCharacters::BeyondCp1252);
+    std::string Document = FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(StandIns.Bytes()).GetRtf());
+    return StandIns.Count() ? StandIns.PutBack(Document) : Document;
 }
 
 // A load starts at stream position 0. An empty file stays at 0 after its
@@ -208,6 +237,12 @@ std::string TCSSToRtf::RenderDocument(std::string Text) const
 std::string TExprToRtf::RenderDocument(std::string Text) const
 {
     return FillTemplate(ExprRtfTemplate(), TExprSyntaxFilter(std::move(Text)).GetRtf());
+}
+
+void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const
+{
+    TStandIns StandIns(Text, TNamedCharacters::BeyondAscii);
+    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
 }
 
 void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const

@@ -21,6 +21,38 @@ std::string FillTemplate(const char* Template, const std::string& Body);
 // The same, built in Body's own storage.
 std::string FillTemplate(const char* Template, std::string&& Body);
 
+// Which characters of a text the RTF names as "\uN?" (each UTF-16 unit, so
+// a character beyond U+FFFF as its two surrogate halves).
+enum class TNamedCharacters {
+    BeyondCp1252,  // those code page 1252 cannot hold
+    BeyondAscii,   // every one from U+0080: a text read as Unicode
+};
+
+// How text that is not code page 1252 goes through the filters, which read
+// bytes: each named character is one stand-in byte in the filter's input, so
+// it is tokenized, coloured and laid out as a code page 1252 letter would be
+// and is never split between two fragments; PutBack then names it in the
+// document.
+class TStandIns {
+public:
+    TStandIns(std::u16string_view Text, TNamedCharacters Named);
+    // The filter's input.
+    const std::string& Bytes() const { return FBytes; }
+    size_t Count() const { return FCount; }
+    // Piece with each stand-in replaced by the name of its character. The
+    // pieces of a document go through in order.
+    std::string PutBack(std::string_view Piece);
+
+private:
+    bool IsNamed(size_t I, unsigned char& Byte) const;
+
+    std::u16string_view FText;
+    TNamedCharacters FNamed;
+    std::string FBytes;
+    size_t FCount = 0;
+    size_t FNext = 0;  // where the character of the next stand-in is looked for
+};
+
 // The coloured rendering of pasted text: the HTML filter's body in
 // HtmlRtfTemplate(). A character that code page 1252 cannot hold is written as
 // "\uN?" in its place, so that nothing pasted is lost on the way.
@@ -40,6 +72,9 @@ public:
     // A text longer than MaxTextSize fails, as "File too large: 2 GiB or
     // more".
     void WriteDocument(std::string_view File, const TRtfSink& Sink) const;
+    // The same for a text read as Unicode: every character from U+0080 is
+    // named as "\uN?".
+    void WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const;
 
     // The tokenizers count offsets in 32 bits: the longest text they take.
     static constexpr size_t MaxTextSize = INT32_MAX;

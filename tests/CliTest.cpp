@@ -19,6 +19,8 @@
 
 #include "colour/RtfConv.h"
 #include "base/Classes.h"
+#include "base/Codepage.h"
+#include "base/Encoding.h"
 
 #include "ExpectedDocuments.h"
 
@@ -286,6 +288,8 @@ TEST_F(MarkwrightRtf, WrongCommandLineExitsWithTwo)
         {},
         {"--as"},
         {"--as", "rtf", Page},
+        {"--encoding", Page},
+        {"--encoding", "latin9", Page},
         {"--bogus", Page},
         {Page, Page},
         {"--", Page, Page},
@@ -303,12 +307,94 @@ TEST_F(MarkwrightRtf, WrongCommandLineExitsWithTwo)
     }
 }
 
+std::string Encoded(std::u16string_view Text, const TEncoding& Encoding)
+{
+    std::string Bytes;
+    size_t BadIndex = 0;
+    EXPECT_TRUE(EncodeText(Text, Encoding, Bytes, BadIndex)) << Encoding.DisplayName();
+    return Bytes;
+}
+
+// The document for a code page 1252 source with each letter from 128 up
+// named as the character it is: what the same text read as Unicode gives.
+std::string WithLettersNamed(const std::string& Document)
+{
+    std::string Result;
+    for (const char C : Document) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte < 0x80)
+            Result += C;
+        else
+            Result += "\\u" + std::to_string(static_cast<int16_t>(Cp1252ToUnicode(Byte))) + "?";
+    }
+    return Result;
+}
+
+// The golden sources, code page 1252 letters and all, written as UTF-8 and
+// UTF-16: the same colours, sizes and layout, every letter named.
+TEST_F(MarkwrightRtf, UnicodeSourceColoursAsItsCodePageTwin)
+{
+    const fs::path Golden = MARKWRIGHT_GOLDEN_DIR;
+    const TEncoding Utf16BE{TEncodingKind::Utf16BE, true, {}};
+    for (const char* Name : {"latin.htm", "page.htm", "style.css", "calc.ff1"}) {
+        const std::string Source = ReadFile(Golden / Name);
+        const std::string Expected = WithLettersNamed(ReadFile(Golden / (std::string(Name) + ".rtf")));
+        const std::u16string Text = DecodeCp1252(Source);
+        const struct {
+            TEncoding Encoding;
+            std::vector<std::string> Options;
+        } Cases[] = {
+            {Utf8Encoding(), {"--encoding", "utf-8"}},
+            {Utf8Encoding(true), {}},
+            {Utf16BE, {}},
+            {Utf16BE, {"--encoding", "utf-16"}},
+        };
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Name) + " as " + Case.Encoding.DisplayName());
+            std::vector<std::string> Args = Case.Options;
+            Args.push_back(File(Name, Encoded(Text, Case.Encoding)).string());
+            const TRun Result = Run(Args);
+            EXPECT_EQ(Result.Status, 0);
+            EXPECT_EQ(Result.Out, Expected);
+            EXPECT_EQ(Result.Err, "");
+        }
+    }
+}
+
+TEST_F(MarkwrightRtf, NamesEveryCharacterBeyondAsciiWhole)
+{
+    const std::string Page = "<p title=\"\xD0\x97\">\xC2\xA7 \xF0\x9F\x98\x80&amp;\xE2\x80\x99</p>\n";
+    const TRun Result = Run({File("page.htm", Page).string()});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, HtmlHead + R"x({\fs18\b<p title="\u1047?">}\u167? \u-10179?\u-8704?{\cf3&amp;}\u8217?)x"
+                                     R"x({\fs18\b</p>}\par })x");
+    // Code page 1252 by choice: the bytes as they are.
+    EXPECT_EQ(Run({"--encoding", "cp1252", File("page.htm", "\xC2\xA7").string()}).Out, HtmlHead + "\xC2\xA7}");
+}
+
+TEST_F(MarkwrightRtf, DeclarationTheBytesBreakIsToldAndReadAsCodePage1252)
+{
+    const std::string Page = "<meta charset=utf-8>caf\xE9";
+    const TRun Result = Run({File("page.htm", Page).string()});
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, HtmlHead + R"x({\fs18\b<meta charset=utf-8>}caf)x" "\xE9}");
+    EXPECT_NE(Result.Err.find("not valid UTF-8 (byte 23)"), std::string::npos) << Result.Err;
+}
+
+TEST_F(MarkwrightRtf, SourceThatIsNotTheEncodingChosenFails)
+{
+    const std::string Path = File("page.htm", "caf\xE9").string();
+    ExpectOneLineFailure(Run({"--encoding", "utf-8", Path}), {Path, "not valid UTF-8 at byte 3"});
+    const std::string Odd = File("odd.htm", std::string("\xFF\xFE<\0p", 5)).string();
+    ExpectOneLineFailure(Run({Odd}), {Odd, "not valid UTF-16 LE at byte 4"});
+}
+
 TEST_F(MarkwrightRtf, HelpExplainsTheCommandAndExitsWithZero)
 {
     const TRun Result = Run({"--help"});
     EXPECT_EQ(Result.Status, 0);
     EXPECT_EQ(Result.Err, "");
-    for (const char* Part : {"Usage: markwright-rtf", "--as", "html", "css", "ff1", "standard input", "Exit status"})
+    for (const char* Part : {"Usage: markwright-rtf", "--as", "html", "css", "ff1", "standard input", "Exit status", "--encoding", "utf-16"})
         EXPECT_NE(Result.Out.find(Part), std::string::npos) << Part;
 }
 

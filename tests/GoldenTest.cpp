@@ -76,7 +76,7 @@ TEST(GoldenFiles, FolderHoldsTheSources)
     std::vector<std::string> Names;
     for (const fs::path& Source : Sources())
         Names.push_back(Source.filename().string());
-    EXPECT_EQ(Names, (std::vector<std::string>{"calc.ff1", "list-lf.htm", "page.htm", "style.css"}));
+    EXPECT_EQ(Names, (std::vector<std::string>{"calc.ff1", "latin.htm", "list-lf.htm", "page.htm", "style.css"}));
 }
 
 } // namespace
