@@ -283,10 +283,16 @@ void TMappedFile::ReadAll(int Fd, size_t ReadLimit)
             throw EReadError("Cannot read " + FName + ": " + SystemReason(errno));
         if (Got == 0)
             return;
-        const auto* Zero = static_cast<const char*>(std::memchr(Chunk, 0, static_cast<size_t>(Got)));
-        FRead.append(Chunk, Zero ? static_cast<size_t>(Zero - Chunk) : static_cast<size_t>(Got));
-        if (Zero)
+        const size_t Before = FRead.size();
+        FRead.append(Chunk, static_cast<size_t>(Got));
+        // UTF-16 holds a zero byte in every ASCII character: only a text
+        // that starts with its byte order mark is read past them.
+        if (FRead.starts_with("\xFF\xFE") || FRead.starts_with("\xFE\xFF"))
+            continue;
+        if (const size_t Zero = FRead.find('\0', Before); Zero != std::string::npos) {
+            FRead.resize(Zero);
             return;
+        }
     }
 }
 

@@ -381,6 +381,14 @@ TEST_F(MarkwrightRtf, DeclarationTheBytesBreakIsToldAndReadAsCodePage1252)
     EXPECT_NE(Result.Err.find("not valid UTF-8 (byte 23)"), std::string::npos) << Result.Err;
 }
 
+TEST_F(MarkwrightRtf, Utf16OnStandardInputIsReadPastItsZeroBytes)
+{
+    const fs::path Input = File("input", std::string("\xFF\xFE<\0b\0>\0\x17\x04", 10));
+    const TRun Result = Run({"--as", "html", "-"}, Input);
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_EQ(Result.Out, HtmlHead + R"x({\fs18\b<b>}\u1047?})x");
+}
+
 TEST_F(MarkwrightRtf, SourceThatIsNotTheEncodingChosenFails)
 {
     const std::string Path = File("page.htm", "caf\xE9").string();
