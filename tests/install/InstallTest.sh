@@ -29,6 +29,8 @@ source_templates() { (cd "$SOURCE/templates" && ls -1 -- *.tpl | LC_ALL=C sort -
 expected_files() {
   echo bin/markwright-rtf
   echo share/man/man1/markwright-rtf.1.gz
+  echo share/doc/markwright/copyright
+  echo share/doc/markwright/changelog.gz
   source_templates | sed 's|^|share/markwright/templates/|'
   [ "$EDITOR" = ON ] || return 0
   cat <<LIST
@@ -216,6 +218,8 @@ check_package() {
     grep -q "\b$Package\b" <<<"$Depends" || fail "the package does not depend on $Package"
   done
   [ "$(dpkg-deb -f "$Deb" Version)" = "$VERSION" ] || fail "the package is not version $VERSION"
+  dpkg-deb --fsys-tarfile "$Deb" | tar -xO ./usr/share/doc/markwright/changelog.gz | gzip -dc |
+    head -1 | grep -q "^markwright ($VERSION) " || fail "the changelog does not begin with version $VERSION"
 }
 
 mkdir -p "$WORK"
