@@ -135,6 +135,25 @@ check_manuals() {
   for Program in $(cd "$INSTALLED/bin" && ls); do
     same_options "$Program"
   done
+  [ "$EDITOR" = ON ] || return 0
+  local Missing
+  Missing=$(missing_lines "$(readme_settings)" "$(manual_settings)")
+  [ -z "$Missing" ] || fail "markwright.1 does not describe the setting $Missing"
+  Missing=$(missing_lines "$(manual_settings)" "$(readme_settings)")
+  [ -z "$Missing" ] || fail "markwright.1 describes the setting $Missing, which the README does not know"
+}
+
+# The settings that the README's "Settings" example holds, as "[Group] Key".
+readme_settings() {
+  sed -n '/^## Settings/,/^## /p' "$SOURCE/README.md" | awk '
+    /^    \[.*\]/ { Group = $1 }
+    /^    [A-Za-z]+=/ { split($1, Pair, "="); print Group " " Pair[1] }' | sort -u
+}
+
+# The settings that markwright.1 describes: the heads of its SETTINGS part.
+manual_settings() {
+  gzip -dc "$SHARE/man/man1/markwright.1.gz" | sed -n '/^\.SH SETTINGS/,/^\.SH /p' |
+    grep -A1 '^\.TP' | sed -n 's/^\.B \(\[.*\] [A-Za-z]*\)$/\1/p' | sort -u
 }
 
 # The options a program's --help lists: the lines of its "Options:" part that
