@@ -1,5 +1,6 @@
 #include "commands/STagDlg.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,20 +22,22 @@ int CompareText(const QString& A, const QString& B)
     return QString::compare(A, B, Qt::CaseInsensitive);
 }
 
-QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Caption, QRect Bounds)
+// The designed size stays the least a control gets: a wider font makes the
+// control, and the dialog with it, grow instead of cutting its caption.
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Caption, QSize Least)
 {
     auto* Label = new QLabel(Caption, Parent);
     Label->setObjectName(Name);
     Label->setTextFormat(Qt::PlainText);  // "<#...>" is no markup
-    Label->setGeometry(Bounds);
+    Label->setMinimumSize(Least);
     return Label;
 }
 
-QPushButton* NewButton(QWidget* Parent, const char* Name, const QString& Caption, QRect Bounds)
+QPushButton* NewButton(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* Button = new QPushButton(Caption, Parent);
     Button->setObjectName(Name);
-    Button->setGeometry(Bounds);
+    Button->setMinimumSize(75, 25);
     return Button;
 }
 
@@ -73,45 +76,88 @@ void TSpecialTagDlg::FormCreate()
     setObjectName("SpecialTagDlg");
     setWindowTitle("Special <#...> Tag Editor");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(275, 178);
     move(490, 117);
     QFont Font("MS Sans Serif");
     Font.setPixelSize(11);
     setFont(Font);
 
-    Label1 = NewLabel(this, "Label1", "Special Tags", {141, 8, 62, 13});
-    Label2 = NewLabel(this, "Label2", "<#>", {13, 88, 113, 13});
-    Label3 = NewLabel(this, "Label3", "Tag Name", {13, 8, 50, 13});
-    Label4 = NewLabel(this, "Label4", "Output", {16, 64, 32, 13});
+    Label1 = NewLabel(this, "Label1", "Special Tags", {62, 13});
+    Label2 = NewLabel(this, "Label2", "<#>", {113, 13});
+    // A long tag is cut off at the right rather than widening the dialog.
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label3 = NewLabel(this, "Label3", "Tag Name", {50, 13});
+    Label4 = NewLabel(this, "Label4", "Output", {32, 13});
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(141, 25, 121, 104);
+    ListBox1->setMinimumSize(121, 104);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
 
-    BitBtn1 = NewButton(this, "BitBtn1", "&Ok", {20, 142, 75, 25});
+    BitBtn1 = NewButton(this, "BitBtn1", "&Ok");
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();
     });
-    BitBtn2 = NewButton(this, "BitBtn2", "&Cancel", {100, 142, 75, 25});
+    BitBtn2 = NewButton(this, "BitBtn2", "&Cancel");
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(13, 25, 113, 21);
+    Edit1->setMinimumSize(113, 21);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
 
-    BitBtn3 = NewButton(this, "BitBtn3", "C&opy", {180, 142, 75, 25});
+    // Alt+O is Ok's.
+    BitBtn3 = NewButton(this, "BitBtn3", "Co&py");
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+
+    LayOut();
 
     setTabOrder(ListBox1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, Edit1);
     setTabOrder(Edit1, BitBtn3);
+}
+
+// The name and its output on the left, the document's tags on the right, the
+// buttons below; the dialog takes the size its controls need and no other.
+void TSpecialTagDlg::LayOut()
+{
+    auto* Name = new QVBoxLayout;
+    Name->setSpacing(4);
+    Name->addWidget(Label3);
+    Name->addWidget(Edit1);
+    Name->addSpacing(18);
+    Name->addWidget(Label4);
+    Name->addSpacing(8);
+    Name->addWidget(Label2);
+    Name->addStretch();
+
+    auto* Tags = new QVBoxLayout;
+    Tags->setSpacing(4);
+    Tags->addWidget(Label1);
+    Tags->addWidget(ListBox1, 1);
+
+    auto* Buttons = new QHBoxLayout;
+    Buttons->setSpacing(5);
+    Buttons->addWidget(BitBtn1);
+    Buttons->addWidget(BitBtn2);
+    Buttons->addWidget(BitBtn3);
+    Buttons->addStretch();
+
+    auto* Columns = new QHBoxLayout;
+    Columns->setSpacing(15);
+    Columns->addLayout(Name);
+    Columns->addLayout(Tags, 1);
+
+    auto* Form = new QVBoxLayout(this);
+    Form->setContentsMargins(13, 8, 13, 11);
+    Form->setSpacing(13);
+    Form->addLayout(Columns, 1);
+    Form->addLayout(Buttons);
+    Form->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 int TSpecialTagDlg::Execute()

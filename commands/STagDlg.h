@@ -45,6 +45,7 @@ protected:
 
 private:
     void FormCreate();
+    void LayOut();
     void FormShow();
     void Edit1Change();
     void ListBox1DblClick();
