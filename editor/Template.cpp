@@ -65,7 +65,8 @@ void TTemplateDialog::FormShow()
 }
 
 // Template files only, sorted without regard to case; folders and hidden
-// files left out. The selection survives a show with the folder unchanged.
+// files left out. The selection survives a show with the folder unchanged;
+// otherwise the first row is selected.
 void TTemplateDialog::ReadFolder(const QString& Folder)
 {
     const QString Selected = FileListBox1->currentItem() ? FileListBox1->currentItem()->text() : QString();
@@ -83,6 +84,9 @@ void TTemplateDialog::ReadFolder(const QString& Folder)
         if (!Found.isEmpty())
             FileListBox1->setCurrentItem(Found.constFirst());
     }
+    // With a row selected from the start, Enter picks a template at once.
+    if (!FileListBox1->currentItem() && FileListBox1->count() > 0)
+        FileListBox1->setCurrentRow(0);
 }
 
 QString TTemplateDialog::SelectedPath() const
