@@ -21,6 +21,7 @@
 #include "base/Codepage.h"
 #include "colour/RtfConv.h"
 #include "commands/STagDlg.h"
+#include "editor/About.h"
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
@@ -110,11 +111,14 @@ const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "Fil
                                       "SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag",
                                       "ParaTag", "BRTag", "-", "LaunchBrowser"};
 
-const char* const OpenFilter = "Html files (*.htm,*.html)|*.htm;*.html|Template files (*.tpl)|*.tpl|All Files (*.*)|*.*";
+const char* const OpenFilter = "Html files (*.htm,*.html)|*.htm;*.html|Template files (*.tpl)|*.tpl|"
+                               "Style sheets (*.css)|*.css|Formula files (*.ff1)|*.ff1|All Files (*.*)|*.*";
 const char* const SaveFilter =
     "Html files (*.htm, *.html)|*.htm; *.html|Template files (*.tpl)|*.tpl|All Files (*.*)|*.*";
 
-// "Description|patterns|..." as Qt's file dialogs take it.
+// "Description|patterns|..." as Qt's file dialogs take it: Qt reads the
+// patterns from the parentheses that end a name, so those that the
+// description shows already make way for the real ones.
 QString QtFilterOf(const QString& Filter)
 {
     const QStringList Fields = Filter.split('|');
@@ -123,7 +127,10 @@ QString QtFilterOf(const QString& Filter)
         QStringList Patterns = Fields[I + 1].split(';', Qt::SkipEmptyParts);
         for (QString& Pattern : Patterns)
             Pattern = Pattern.trimmed() == "*.*" ? "*" : Pattern.trimmed();
-        Filters << Fields[I] + " (" + Patterns.join(' ') + ")";
+        QString Description = Fields[I].trimmed();
+        if (Description.endsWith(u')') && Description.contains(u'('))
+            Description = Description.left(Description.lastIndexOf(u'(')).trimmed();
+        Filters << Description + " (" + Patterns.join(' ') + ")";
     }
     return Filters.join(";;");
 }
@@ -364,7 +371,7 @@ void THtmlForm::FormShow()
     ApplyCaption();
     const QString Companion = ReadSetting("Html Wickett", "Path");
     if (!Companion.isEmpty())
-        ShellOpen(Companion);
+        StartProgram(Companion);
 }
 
 void THtmlForm::ApplyCaption()
@@ -550,8 +557,7 @@ void THtmlForm::LaunchBrowserExecute(QObject*)
 
 void THtmlForm::HelpAbout1Execute(QObject*)
 {
-    InformationDlg(this, QString("About ") + ProgramName,
-                   QString("%1\nVersion %2").arg(ProgramName, QApplication::applicationVersion()));
+    InformationDlg(this, QString("About ") + ProgramName, AboutText());
 }
 
 // ---------------------------------------------------------------------------

@@ -5,3 +5,7 @@
 #include <QString>
 
 bool ShellOpen(const QString& FileName);
+
+// Starts the program FileName on its own, outside this process, so that it
+// outlives the editor. Returns false when it could not be started.
+bool StartProgram(const QString& FileName);
