@@ -106,6 +106,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* Event) override;
 
 private:
+    // The margin paints beside the text from the layout's own geometry.
+    friend class TLineNumberArea;
+
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;

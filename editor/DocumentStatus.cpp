@@ -1,0 +1,75 @@
+#include "editor/DocumentStatus.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <string_view>
+
+#include "platform/RichEdit.h"
+
+namespace {
+
+QLabel* NewPanel(QStatusBar& Bar, const char* Name)
+{
+    auto* Label = new QLabel(&Bar);
+    Label->setObjectName(Name);
+    Label->setTextFormat(Qt::PlainText);
+    Label->setContentsMargins(6, 0, 6, 0);
+    Bar.addPermanentWidget(Label);
+    return Label;
+}
+
+int CharactersIn(QStringView Text)
+{
+    int Count = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I, ++Count)
+        if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+            ++I;
+    return Count;
+}
+
+} // namespace
+
+TDocumentStatus::TDocumentStatus(TRichEdit& Editor, QStatusBar& Bar) : QObject(&Bar), FEditor(Editor)
+{
+    Position = NewPanel(Bar, "PositionPanel");
+    Encoding = NewPanel(Bar, "EncodingPanel");
+    LineBreak = NewPanel(Bar, "LineBreakPanel");
+    Modified = NewPanel(Bar, "ModifiedPanel");
+    connect(&FEditor, &QPlainTextEdit::cursorPositionChanged, this, &TDocumentStatus::UpdatePosition);
+    connect(&FEditor, &QPlainTextEdit::modificationChanged, this, &TDocumentStatus::UpdateModified);
+    Update();
+}
+
+void TDocumentStatus::Update()
+{
+    UpdatePosition();
+    Encoding->setText("Windows-1252");
+    LineBreak->setText(LineBreakText(FEditor));
+    UpdateModified(FEditor.document()->isModified());
+}
+
+void TDocumentStatus::UpdatePosition()
+{
+    Position->setText(PositionText(FEditor));
+}
+
+void TDocumentStatus::UpdateModified(bool Changed)
+{
+    Modified->setText(Changed ? "Modified" : "");
+}
+
+QString TDocumentStatus::PositionText(const TRichEdit& Editor)
+{
+    const QTextCursor Caret = Editor.textCursor();
+    const QTextBlock Line = Caret.block();
+    const int Column = CharactersIn(QStringView(Line.text()).left(Caret.positionInBlock())) + 1;
+    return QString("Line %1, Column %2").arg(Line.blockNumber() + 1).arg(Column);
+}
+
+QString TDocumentStatus::LineBreakText(const TRichEdit& Editor)
+{
+    return std::string_view(Editor.LineBreak()) == "\n" ? "LF" : "CR LF";
+}

@@ -1,0 +1,367 @@
+// What users of a desktop editor expect of the window: the line-number
+// margin, the status bar, what the program remembers between runs, the
+// dialogs that fit their font, the file dialogs' filters, About and the
+// command line. Driven through the real widgets on Qt's offscreen platform.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <functional>
+#include <set>
+
+#include "EditorWindow.h"
+#include "editor/About.h"
+#include "editor/DocumentStatus.h"
+#include "platform/LineNumbers.h"
+#include "platform/State.h"
+
+namespace {
+
+void WriteBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile File(FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+}
+
+QString Lines(int Count)
+{
+    QStringList Result;
+    for (int I = 1; I <= Count; ++I)
+        Result << QString("line %1").arg(I);
+    return Result.join('\n');
+}
+
+// Settings of a folder of the test's own, so that no test reads the user's.
+class TSettingsFolder {
+public:
+    TSettingsFolder()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+    }
+    void Set(const QString& Key, const QVariant& Value)
+    {
+        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+        Settings.setValue(Key, Value);
+    }
+    QTemporaryDir Dir;
+};
+
+// Runs Answer on the next modal dialog, and closes it if Answer left it open.
+void AnswerNextModal(const std::function<void(QWidget&)>& Answer)
+{
+    QTimer::singleShot(0, [Answer] {
+        QWidget* Modal = nullptr;
+        (void)QTest::qWaitFor([&] { return (Modal = QApplication::activeModalWidget()) != nullptr; });
+        if (!Modal) {
+            ADD_FAILURE() << "no modal dialog opened";
+            return;
+        }
+        Answer(*Modal);
+        if (auto* Dialog = qobject_cast<QDialog*>(Modal); Dialog && Dialog->isVisible())
+            Dialog->reject();
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The line-number margin
+
+TEST(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
+{
+    TRichEdit Editor;
+    Editor.resize(400, 300);
+    Editor.setPlainText(Lines(3));
+    TLineNumberArea Numbers(Editor);
+    Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+
+    const int Short = Numbers.AreaWidth();
+    EXPECT_GT(Short, 0);
+    EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left() + Short);
+    EXPECT_EQ(Numbers.geometry().width(), Short);
+
+    Editor.setPlainText(Lines(12345));
+    EXPECT_GT(Numbers.AreaWidth(), Short) << "five digits need more room than three";
+    EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left() + Numbers.AreaWidth());
+
+    Numbers.SetShown(false);
+    EXPECT_EQ(Numbers.AreaWidth(), 0);
+    EXPECT_FALSE(Numbers.isVisible());
+    EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left());
+}
+
+TEST(LineNumbers, TheVisibleLinesAreNumbered)
+{
+    TRichEdit Editor;
+    Editor.resize(400, 300);
+    Editor.setPlainText(Lines(200));
+    TLineNumberArea Numbers(Editor);
+    Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+
+    // Each line's number is drawn in the top part of its own line only:
+    // ink in the rows of the first line and of a line far down the screen.
+    const auto InkInRows = [&](int Top, int Bottom) {
+        const QImage Shot = Numbers.grab().toImage();
+        const QRgb Background = Shot.pixel(0, Top);
+        int Ink = 0;
+        for (int Y = Top; Y < Bottom && Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X)
+                Ink += Shot.pixel(X, Y) != Background;
+        return Ink;
+    };
+    const QTextBlock First = Editor.document()->firstBlock();
+    const QRect FirstLine = Editor.cursorRect(QTextCursor(First));
+    EXPECT_GT(InkInRows(FirstLine.top(), FirstLine.bottom()), 0);
+    const QRect TenthLine = Editor.cursorRect(QTextCursor(Editor.document()->findBlockByNumber(9)));
+    EXPECT_GT(InkInRows(TenthLine.top(), TenthLine.bottom()), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The status bar
+
+TEST(DocumentStatus, ShowsLineAndColumnInCharacters)
+{
+    TRichEdit Editor;
+    QStatusBar Bar;
+    TDocumentStatus Status(Editor, Bar);
+    Editor.setPlainText(QString::fromUtf8("ab\n\tc\U0001F600d"));
+
+    struct TCase {
+        int Position;
+        const char* Shown;
+    } const Cases[] = {
+        {0, "Line 1, Column 1"},
+        {2, "Line 1, Column 3"},
+        {3, "Line 2, Column 1"},
+        {4, "Line 2, Column 2"},  // a tab is one character
+        {7, "Line 2, Column 4"},  // behind the emoji: two UTF-16 units, one character
+        {8, "Line 2, Column 5"},
+    };
+    for (const TCase& C : Cases) {
+        Editor.SetSelStart(C.Position);
+        EXPECT_EQ(Status.Position->text(), C.Shown) << C.Position;
+    }
+}
+
+TEST(DocumentStatus, ShowsTheEncodingTheLineBreaksAndUnsavedChanges)
+{
+    QTemporaryDir Dir;
+    TRichEdit Editor;
+    QStatusBar Bar;
+    TDocumentStatus Status(Editor, Bar);
+    EXPECT_EQ(Status.Encoding->text(), "Windows-1252");
+    EXPECT_EQ(Status.LineBreak->text(), "CR LF");
+    EXPECT_EQ(Status.Modified->text(), "");
+
+    WriteBytes(Dir.filePath("unix.htm"), "<p>a</p>\n<p>b</p>\n");
+    Editor.LoadFromFile(Dir.filePath("unix.htm"));
+    Status.Update();
+    EXPECT_EQ(Status.LineBreak->text(), "LF");
+
+    Editor.show();
+    QTest::keyClicks(&Editor, "x");
+    EXPECT_EQ(Status.Modified->text(), "Modified");
+    Editor.SetModified(false);
+    EXPECT_EQ(Status.Modified->text(), "");
+}
+
+// ---------------------------------------------------------------------------
+// The program's state file
+
+TEST(ProgramState, KeepsTheTenLatestFilesThatStillExist)
+{
+    QFile::remove(TProgramState::FileName());
+    QTemporaryDir Dir;
+    QStringList Files;
+    for (int I = 0; I < 12; ++I) {
+        Files << Dir.filePath(QString("page%1.htm").arg(I));
+        WriteBytes(Files.last(), "x");
+        TProgramState::AddRecentFile(Files.last());
+    }
+    QStringList Latest;
+    for (int I = 11; I >= 2; --I)
+        Latest << Files[I];
+    EXPECT_EQ(TProgramState::RecentFiles(), Latest);
+
+    TProgramState::AddRecentFile(Files[5]);  // opened again: to the top, once
+    EXPECT_EQ(TProgramState::RecentFiles().first(), Files[5]);
+    EXPECT_EQ(TProgramState::RecentFiles().count(Files[5]), 1);
+    EXPECT_EQ(TProgramState::RecentFiles().size(), 10);
+
+    QFile::remove(Files[11]);
+    EXPECT_FALSE(TProgramState::RecentFiles().contains(Files[11]));
+    EXPECT_EQ(TProgramState::RecentFiles().size(), 9);
+    EXPECT_TRUE(QFile::exists(TProgramState::FileName()));
+    EXPECT_TRUE(TProgramState::FileName().startsWith(qEnvironmentVariable("XDG_STATE_HOME") + "/markwright/"));
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs that fit their font
+
+TEST(SpecialTagEditor, AWiderFontGrowsTheDialogInsteadOfCuttingCaptions)
+{
+    TSpecialTagDlg Dialog;
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    EXPECT_GE(Dialog.width(), 275);
+    EXPECT_GE(Dialog.height(), 178);
+
+    QFont Wide("DejaVu Sans");
+    Wide.setPixelSize(19);
+    Dialog.setFont(Wide);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    for (QWidget* Control : std::initializer_list<QWidget*>{Dialog.Label1, Dialog.Label3, Dialog.Label4,
+                                                            Dialog.BitBtn1, Dialog.BitBtn2, Dialog.BitBtn3}) {
+        SCOPED_TRACE(Control->objectName().toStdString());
+        EXPECT_GE(Control->width(), Control->sizeHint().width());
+        EXPECT_GE(Control->height(), Control->sizeHint().height());
+        EXPECT_TRUE(Dialog.rect().contains(Control->geometry()));
+    }
+}
+
+TEST(SpecialTagEditor, EachButtonHasAnAltKeyOfItsOwn)
+{
+    TSpecialTagDlg Dialog;
+    std::set<QChar> Keys;
+    for (const QPushButton* Button : {Dialog.BitBtn1, Dialog.BitBtn2, Dialog.BitBtn3}) {
+        const QString Caption = Button->text();
+        const qsizetype Amp = Caption.indexOf(u'&');
+        ASSERT_GE(Amp, 0) << Caption.toStdString();
+        EXPECT_TRUE(Keys.insert(Caption.at(Amp + 1).toLower()).second) << Caption.toStdString();
+    }
+    EXPECT_EQ(Dialog.BitBtn1->text(), "&Ok");
+    EXPECT_EQ(Dialog.BitBtn2->text(), "&Cancel");
+}
+
+TEST(SpecialTagEditor, ALongTagIsCutRatherThanWideningTheDialog)
+{
+    TSpecialTagDlg Dialog;
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    const int Width = Dialog.width();
+    Dialog.Edit1->setText(QString(80, u'x'));
+    QApplication::processEvents();
+    EXPECT_EQ(Dialog.width(), Width);
+}
+
+// ---------------------------------------------------------------------------
+// The template chooser
+
+TEST(TemplateChooser, OpensWithTheFirstRowSelectedSoThatEnterPicksIt)
+{
+    TSettingsFolder Settings;
+    Settings.Set("Html Templates/Path", Settings.Dir.path());
+    WriteBytes(Settings.Dir.filePath("b.tpl"), "<p>b</p>");
+    WriteBytes(Settings.Dir.filePath("A.tpl"), "<p>A</p>");
+    TEditorWindow W;
+    AnswerNextModal([&](QWidget& Dialog) {
+        EXPECT_EQ(&Dialog, &W.Form->TemplateDialog());
+        QTest::keyClick(&Dialog, Qt::Key_Return);
+    });
+    W.Form->Action("FileNew1")->trigger();
+    EXPECT_EQ(W.Editor().Text(), "<p>A</p>");
+}
+
+// ---------------------------------------------------------------------------
+// The file dialogs
+
+TEST(FileDialogs, ShowEachPatternOnceAndOpenOffersStyleSheetsAndFormulas)
+{
+    TEditorWindow W;
+    QStringList OpenFilters, SaveFilters;
+    AnswerNextModal([&](QWidget& Dialog) {
+        if (auto* Files = qobject_cast<QFileDialog*>(&Dialog))
+            OpenFilters = Files->nameFilters();
+    });
+    W.Form->Action("FileOpen1")->trigger();
+    AnswerNextModal([&](QWidget& Dialog) {
+        if (auto* Files = qobject_cast<QFileDialog*>(&Dialog))
+            SaveFilters = Files->nameFilters();
+    });
+    W.Form->Action("FileSaveAs1")->trigger();
+
+    EXPECT_EQ(OpenFilters, QStringList({"Html files (*.htm *.html)", "Template files (*.tpl)", "Style sheets (*.css)",
+                                        "Formula files (*.ff1)", "All Files (*)"}));
+    EXPECT_EQ(SaveFilters, QStringList({"Html files (*.htm *.html)", "Template files (*.tpl)", "All Files (*)"}));
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The companion tool, About and the command line
+
+TEST(CompanionTool, IsStartedAsAProgram)
+{
+    TSettingsFolder Settings;
+    const QString Started = Settings.Dir.filePath("started");
+    const QString Tool = Settings.Dir.filePath("wickett");
+    WriteBytes(Tool, QString("#!/bin/sh\necho started > '%1'\n").arg(Started).toLocal8Bit());
+    QFile::setPermissions(Tool, QFile::permissions(Tool) | QFile::ExeOwner);
+    Settings.Set("Html Wickett/Path", Tool);
+
+    TEditorWindow W;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Started); }, 5000));
+    EXPECT_TRUE(W.Messages.isEmpty());
+}
+
+TEST(About, ShowsTheVersionAndTheCopyright)
+{
+    TEditorWindow W;
+    W.Form->Action("HelpAbout1")->trigger();
+    ASSERT_EQ(W.Messages.size(), 1);
+    const QStringList Lines = W.Messages[0].split('\n');
+    ASSERT_EQ(Lines.size(), 3) << W.Messages[0].toStdString();
+    EXPECT_EQ(Lines[0], "About Quorvane Markwright: Quorvane Markwright");
+    EXPECT_TRUE(QRegularExpression("^Version \\d+\\.\\d+").match(Lines[1]).hasMatch()) << Lines[1].toStdString();
+    EXPECT_EQ(Lines[1], "Version " + ProgramVersion());
+    EXPECT_TRUE(Lines[2].startsWith(QString::fromUtf8("Copyright \u00A9 "))) << Lines[2].toStdString();
+}
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay)
+{
+    struct TCase {
+        const char* Argument;
+        const char* Begins;
+    } const Cases[] = {
+        {"--version", "markwright "},
+        {"--help", "Usage: markwright [OPTION]... [FILE]\n"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Argument);
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            Environment.remove(Name);
+        Program.setProcessEnvironment(Environment);
+        Program.start(MARKWRIGHT_PROGRAM, {C.Argument});
+        ASSERT_TRUE(Program.waitForFinished(10000));
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+        const QString Out = QString::fromLocal8Bit(Program.readAllStandardOutput());
+        EXPECT_TRUE(Out.startsWith(C.Begins)) << Out.toStdString();
+        EXPECT_TRUE(Program.readAllStandardError().isEmpty());
+    }
+    QProcess Version;
+    Version.start(MARKWRIGHT_PROGRAM, {"--version"});
+    ASSERT_TRUE(Version.waitForFinished(10000));
+    EXPECT_EQ(QString::fromLocal8Bit(Version.readAllStandardOutput()),
+              "markwright " + ProgramVersion() + "\n" + CopyrightLine() + "\n");
+}
