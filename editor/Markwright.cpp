@@ -41,7 +41,7 @@ const char* const THtmlForm::DefaultTemplate =
     "</head>\n"
     "<body>\n"
     "\n"
-    "<!-- Template for Quorvane Markwright and Pembrix FEditor -->\n"
+    "<!-- Template for Quorvane Markwright and Pembrix Editor -->\n"
     "\n"
     "[Enter Text Here]\n"
     "\n"

@@ -114,6 +114,8 @@ TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
     EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - Untitled");
     EXPECT_EQ(W.Editor().Text(), TemplateText);
     EXPECT_EQ(W.Editor().document()->blockCount(), 12);
+    EXPECT_EQ(W.Editor().document()->findBlockByNumber(6).text(),
+              "<!-- Template for Quorvane Markwright and Pembrix Editor -->");
     EXPECT_FALSE(W.Editor().Modified());
     EXPECT_EQ(QApplication::clipboard()->text(), TemplateText);
 
