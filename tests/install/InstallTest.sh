@@ -21,8 +21,12 @@ need() {
 # The lines of $2 that are not in $1 (both sorted).
 missing_lines() { comm -23 <(printf '%s\n' "$1" | sort) <(printf '%s\n' "$2" | sort); }
 
-# The source's templates, in the chooser's order: by name, regardless of case.
-source_templates() { (cd "$SOURCE/templates" && ls -1 -- *.tpl | LC_ALL=C sort -f); }
+# The templates of a folder, in the chooser's order: by name, regardless of
+# case (compared in lower case, as Qt folds it).
+templates_in() {
+  (cd "$1" && ls -1 -- *.tpl) | awk '{ print tolower($0) "\t" $0 }' | LC_ALL=C sort | cut -f2-
+}
+source_templates() { templates_in "$SOURCE/templates"; }
 
 # Every file that an install must put in place, below the prefix; a build
 # without Qt has markwright-rtf only.
@@ -197,7 +201,7 @@ check_new() {
   local Tree=$WORK/new
   rm -rf "$Tree" && mkdir -p "$Tree" && cp -a "$ROOT/." "$Tree/"
   local Templates=$Tree$PREFIX/share/markwright/templates
-  echo '<p>installed</p>' >"$Templates/Installed only.tpl"
+  echo '<p>installed</p>' >"$Templates/installed_only.tpl"
   # The desktop's hicolor theme brings the index that says where its sizes
   # are; the tree lends it, so that only the installed icon can be found.
   local Index=/usr/share/icons/hicolor/index.theme
@@ -212,7 +216,7 @@ check_new() {
     "$Tree$PREFIX/bin/markwright" 2>"$WORK/new.log") || { cat "$WORK/new.log" >&2; fail "markwright did not close cleanly"; }
   echo "$Output"
   local Expected
-  Expected=$( (cd "$Templates" && ls -1 -- *.tpl | LC_ALL=C sort -f) | sed 's/^/template: /')
+  Expected=$(templates_in "$Templates" | sed 's/^/template: /')
   [ "$(grep '^template: ' <<<"$Output")" = "$Expected" ] || fail "New lists other templates than the installed ones"
   grep -qx "icon: $APP_ID" <<<"$Output" || fail "the window does not use the installed $APP_ID icon"
 }
