@@ -74,13 +74,15 @@ QString TFindDialog::FindText() const
     return FindEdit->text();
 }
 
-unsigned TFindDialog::Options() const
+TFindOptions TFindDialog::Options() const
 {
-    return FPressed | (MatchCaseBox->isChecked() ? frMatchCase : 0u) |
-           (WholeWordBox->isChecked() ? frWholeWord : 0u);
+    TFindOptions Result = FPressed;
+    Result.setFlag(frMatchCase, MatchCaseBox->isChecked());
+    Result.setFlag(frWholeWord, WholeWordBox->isChecked());
+    return Result;
 }
 
-void TFindDialog::Press(unsigned Button)
+void TFindDialog::Press(TFindOption Button)
 {
     FPressed = Button;
 }

@@ -19,6 +19,8 @@ enum TFindOption : unsigned {
     frReplace = 8,
     frReplaceAll = 16,
 };
+Q_DECLARE_FLAGS(TFindOptions, TFindOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFindOptions)
 
 class TFindDialog : public QDialog {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
 
     QString FindText() const;
     // The state of the two boxes and the button pressed last.
-    unsigned Options() const;
+    TFindOptions Options() const;
 
     QLineEdit* FindEdit = nullptr;
     QCheckBox* WholeWordBox = nullptr;
@@ -42,13 +44,13 @@ signals:
 
 protected:
     TFindDialog(QWidget* Parent, const QString& Caption);
-    void Press(unsigned Button);
+    void Press(TFindOption Button);
     virtual void UpdateButtons();
     QGridLayout* FLayout = nullptr;
     QVBoxLayout* FButtons = nullptr;
 
 private:
-    unsigned FPressed = 0;
+    TFindOptions FPressed;
 };
 
 class TReplaceDialog : public TFindDialog {

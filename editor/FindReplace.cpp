@@ -17,23 +17,19 @@ QString NotFoundMessage(const QString& SearchText)
     return QString("Could not find \"%1\" in Editor.").arg(SearchText);
 }
 
-unsigned SearchTypesOf(unsigned Options)
+TSearchTypes SearchTypesOf(TFindOptions Options)
 {
-    unsigned Types = 0;
-    if (Options & frMatchCase)
-        Types |= stMatchCase;
-    if (Options & frWholeWord)
-        Types |= stWholeWord;
+    TSearchTypes Types;
+    Types.setFlag(stMatchCase, Options.testFlag(frMatchCase));
+    Types.setFlag(stWholeWord, Options.testFlag(frWholeWord));
     return Types;
 }
 
-QTextDocument::FindFlags FindFlagsOf(unsigned Types)
+QTextDocument::FindFlags FindFlagsOf(TSearchTypes Types)
 {
     QTextDocument::FindFlags Flags;
-    if (Types & stMatchCase)
-        Flags |= QTextDocument::FindCaseSensitively;
-    if (Types & stWholeWord)
-        Flags |= QTextDocument::FindWholeWords;
+    Flags.setFlag(QTextDocument::FindCaseSensitively, Types.testFlag(stMatchCase));
+    Flags.setFlag(QTextDocument::FindWholeWords, Types.testFlag(stWholeWord));
     return Flags;
 }
 
@@ -78,25 +74,25 @@ void TFindReplace::Replace(const TReplaceDialog& Dialog)
 {
     const QString Search = Dialog.FindText();
     const QString Replacement = Dialog.ReplaceText();
-    const unsigned Options = Dialog.Options();
-    const unsigned Types = SearchTypesOf(Options);
+    const TFindOptions Options = Dialog.Options();
+    const TSearchTypes Types = SearchTypesOf(Options);
     const int Start = SearchStart(FEditor);
     const int RangeLength = FEditor.TextLength() - Start;
     int Pos = FEditor.FindText(Search, Start, RangeLength, Types);
 
-    if (Options & frReplace) {
+    if (Options.testFlag(frReplace)) {
         if (Pos == -1)
             ErrorDlg(FParent, NotFoundMessage(Search));
         else
             ReplaceAt(Pos, Search, Replacement);
     }
-    if ((Options & frReplaceAll) && Pos != -1)
+    if (Options.testFlag(frReplaceAll) && Pos != -1)
         ReplaceAll(Start, Search, Replacement, Types);
 }
 
 // One pass over the document, coloured as the live colouring would colour
 // each replacement as it is made, with the caret behind the last one.
-void TFindReplace::ReplaceAll(int Start, const QString& Search, const QString& Replacement, unsigned Types)
+void TFindReplace::ReplaceAll(int Start, const QString& Search, const QString& Replacement, TSearchTypes Types)
 {
     // Undone, the step puts the caret back where it stood before.
     QTextCursor Step = FEditor.textCursor();

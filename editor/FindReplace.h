@@ -5,11 +5,12 @@
 
 #include <QString>
 
+#include "platform/RichEdit.h"
+
 class QWidget;
 class TFindDialog;
 class TLiveColouring;
 class TReplaceDialog;
-class TRichEdit;
 
 class TFindReplace {
 public:
@@ -23,7 +24,7 @@ public:
 
 private:
     void ReplaceAt(int Position, const QString& Search, const QString& Replacement);
-    void ReplaceAll(int Start, const QString& Search, const QString& Replacement, unsigned Types);
+    void ReplaceAll(int Start, const QString& Search, const QString& Replacement, TSearchTypes Types);
 
     QWidget* FParent;
     TRichEdit& FEditor;

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
@@ -110,6 +111,20 @@ const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "Fil
                                       "EditCut1", "EditCopy1", "EditPaste1", "EditUndo1", "-",
                                       "SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag",
                                       "ParaTag", "BRTag", "-", "LaunchBrowser"};
+const char* const EditorMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
+                                  "-", "EditSelectAll1"};
+
+// Puts the named actions on a menu or a toolbar in the list's order.
+template <typename TBar, typename TNames>
+void AddActions(TBar& Bar, const TNames& Names, const QHash<QString, QAction*>& Actions)
+{
+    for (const char* Name : Names) {
+        if (QString(Name) == "-")
+            Bar.addSeparator();
+        else
+            Bar.addAction(Actions.value(Name));
+    }
+}
 
 const char* const OpenFilter = "Html files (*.htm,*.html)|*.htm;*.html|Template files (*.tpl)|*.tpl|"
                                "Style sheets (*.css)|*.css|Formula files (*.ff1)|*.ff1|All Files (*.*)|*.*";
@@ -267,12 +282,7 @@ void THtmlForm::CreateMenus()
         QMenu* Menu = menuBar()->addMenu(Title);
         Menu->setObjectName(Name);
         Menu->menuAction()->setStatusTip(Hint);
-        for (const char* Item : Items) {
-            if (QString(Item) == "-")
-                Menu->addSeparator();
-            else
-                Menu->addAction(Action(Item));
-        }
+        AddActions(*Menu, Items, FActions);
     };
     menuBar()->setObjectName("MainMenu1");
     AddMenu("File1", "&File", "File related commands", FileMenu);
@@ -288,12 +298,7 @@ void THtmlForm::CreateToolBar()
     ToolBar1->setMovable(false);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const char* Button : ToolBarButtons) {
-        if (QString(Button) == "-")
-            ToolBar1->addSeparator();
-        else
-            ToolBar1->addAction(Action(Button));
-    }
+    AddActions(*ToolBar1, ToolBarButtons, FActions);
 }
 
 // The six edit actions follow the editor's state, as the standard ones do.
@@ -312,13 +317,7 @@ void THtmlForm::UpdateEditActions()
 void THtmlForm::ShowEditorMenu(const QPoint& Position)
 {
     QMenu Menu(this);
-    for (const char* Item : {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "-",
-                             "EditSelectAll1"}) {
-        if (QString(Item) == "-")
-            Menu.addSeparator();
-        else
-            Menu.addAction(Action(Item));
-    }
+    AddActions(Menu, EditorMenu, FActions);
     Menu.exec(FEditor->viewport()->mapToGlobal(Position));
 }
 
@@ -524,14 +523,12 @@ void THtmlForm::FileSave1Execute(QObject* Sender)
     const QString FileName = RunSaveDialog(Sender);
     if (FileName.isEmpty())
         return;
-    FEditor->SetPlainText(true);
-    try {
+    {
+        // Saved as plain text, whatever becomes of the save; RTF otherwise.
+        FEditor->SetPlainText(true);
+        const auto BackToRtf = qScopeGuard([this] { FEditor->SetPlainText(false); });
         FEditor->SaveToFile(FileName);
-    } catch (...) {
-        FEditor->SetPlainText(false);
-        throw;
     }
-    FEditor->SetPlainText(false);
     FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     ApplyCaption();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <exception>
 
-#include "base/Classes.h"
 
 namespace {
 
@@ -54,8 +53,6 @@ void Guarded(QWidget* Parent, const std::function<void()>& Handler)
 {
     try {
         Handler();
-    } catch (const Exception& E) {
-        ShowException(Parent, QString::fromLocal8Bit(E.what()));
     } catch (const std::exception& E) {
         ShowException(Parent, QString::fromLocal8Bit(E.what()));
     }

@@ -5,9 +5,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -247,15 +247,13 @@ void TRichEdit::SetModified(bool Value)
     document()->setModified(Value);
 }
 
-int TRichEdit::FindText(const QString& SearchStr, int StartPos, int Length, unsigned Options) const
+int TRichEdit::FindText(const QString& SearchStr, int StartPos, int Length, TSearchTypes Options) const
 {
     if (SearchStr.isEmpty())
         return -1;
     QTextDocument::FindFlags Flags;
-    if (Options & stMatchCase)
-        Flags |= QTextDocument::FindCaseSensitively;
-    if (Options & stWholeWord)
-        Flags |= QTextDocument::FindWholeWords;
+    Flags.setFlag(QTextDocument::FindCaseSensitively, Options.testFlag(stMatchCase));
+    Flags.setFlag(QTextDocument::FindWholeWords, Options.testFlag(stWholeWord));
     const int End = std::min(StartPos + std::max(Length, 0), TextLength());
     const QTextCursor Found = document()->find(SearchStr, std::max(StartPos, 0), Flags);
     if (Found.isNull() || Found.selectionEnd() > End)
@@ -275,9 +273,8 @@ void TRichEdit::CopyToClipboard()
 
 void TRichEdit::PasteFromClipboard()
 {
-    FPastingClipboard = true;
+    const QScopedValueRollback<bool> Pasting(FPastingClipboard, true);
     paste();
-    FPastingClipboard = false;
 }
 
 void TRichEdit::ClearSelection()
@@ -288,14 +285,6 @@ void TRichEdit::ClearSelection()
 bool TRichEdit::CanUndo() const
 {
     return document()->isUndoAvailable();
-}
-
-void TRichEdit::Print(const QString& Title)
-{
-    QPrinter Printer;
-    QPrintDialog Dialog(&Printer, this);
-    if (Dialog.exec() == QDialog::Accepted)
-        PrintTo(Printer, Title);
 }
 
 void TRichEdit::PrintTo(QPrinter& Printer, const QString& Title)
@@ -314,53 +303,11 @@ int TRichEdit::SizeOfHeight(int Height) const
     return static_cast<int>(std::lround(Height * 72.0 / logicalDpiY()));
 }
 
-namespace {
-
-unsigned StyleOf(const QTextCharFormat& Format)
-{
-    return (Format.fontWeight() >= QFont::Bold ? fsBold : 0) | (Format.fontItalic() ? fsItalic : 0) |
-           (Format.fontUnderline() ? fsUnderline : 0) | (Format.fontStrikeOut() ? fsStrikeOut : 0);
-}
-
-} // namespace
-
 TTextAttributes TRichEdit::DefAttributes() const
 {
     const QFont Font = font();
     const int Size = Font.pointSize() > 0 ? Font.pointSize() : SizeOfHeight(Font.pixelSize());
-    return {Font.family(), QColor(), StyleOf(QTextCharFormat()), Size};
-}
-
-void TRichEdit::SetDefAttributes(const TTextAttributes& Value)
-{
-    QFont Font = font();
-    Font.setFamily(Value.Name);
-    Font.setPointSize(Value.Size);
-    setFont(Font);
-}
-
-TTextAttributes TRichEdit::SelAttributes() const
-{
-    const QTextCharFormat Format = textCursor().charFormat();
-    const int Size = Format.fontPointSize() > 0 ? static_cast<int>(std::lround(Format.fontPointSize()))
-                                                : DefAttributes().Size;
-    const QColor Color = Format.foreground().style() == Qt::NoBrush ? QColor() : Format.foreground().color();
-    return {font().family(), Color, StyleOf(Format), Size};
-}
-
-void TRichEdit::SetSelAttributes(const TTextAttributes& Value)
-{
-    QTextCharFormat Format;
-    Format.setFontWeight(Value.Style & fsBold ? QFont::Bold : QFont::Normal);
-    Format.setFontItalic(Value.Style & fsItalic);
-    Format.setFontUnderline(Value.Style & fsUnderline);
-    Format.setFontStrikeOut(Value.Style & fsStrikeOut);
-    if (Value.Color.isValid())
-        Format.setForeground(Value.Color);
-    else
-        Format.clearForeground();
-    Format.setFontPointSize(Value.Size);
-    textCursor().setCharFormat(Format);
+    return {Font.family(), Size};
 }
 
 void TRichEdit::HideSelection(bool Hide)
@@ -485,9 +432,8 @@ void TRichEdit::insertFromMimeData(const QMimeData* Source)
 
 void TRichEdit::dropEvent(QDropEvent* Event)
 {
-    FDroppingOwnText = Event->source() == this;
+    const QScopedValueRollback<bool> Dropping(FDroppingOwnText, Event->source() == this);
     QPlainTextEdit::dropEvent(Event);
-    FDroppingOwnText = false;
 }
 
 // Qt records a typed character, and a character taken away by Backspace or

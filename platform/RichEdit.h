@@ -4,7 +4,6 @@
 // tables, frames or images.
 #pragma once
 
-#include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
@@ -18,17 +17,19 @@ class QPrinter;
 
 // The font style bits of a character format.
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
-// A character format as the editor sets and reads it: heights in screen
-// pixels, sizes in points, converted through the screen's pixels per inch.
+// The control's default font: heights in screen pixels, sizes in points,
+// converted through the screen's pixels per inch.
 struct TTextAttributes {
     QString Name;
-    QColor Color;  // invalid: the automatic text colour
-    unsigned Style = 0;
     int Size = 0;
 };
 
 enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
+Q_DECLARE_FLAGS(TSearchTypes, TSearchType)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSearchTypes)
 
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -48,7 +49,6 @@ public:
     void SetPlainText(bool Value) { FPlainText = Value; }
     // "\r\n" or "\n": that of the file loaded last, "\r\n" for a new document.
     const char* LineBreak() const { return FLineBreak; }
-    void SetLineBreak(const char* Value) { FLineBreak = Value; }
 
     // The whole text, one "\n" per line break: positions in it are the
     // control's positions.
@@ -67,7 +67,7 @@ public:
 
     // The first match of SearchStr within [StartPos, StartPos + Length)
     // (cut at the end of the text), forward only; -1 when there is none.
-    int FindText(const QString& SearchStr, int StartPos, int Length, unsigned Options) const;
+    int FindText(const QString& SearchStr, int StartPos, int Length, TSearchTypes Options) const;
 
     void CutToClipboard();
     void CopyToClipboard();
@@ -75,13 +75,9 @@ public:
     void ClearSelection();
     bool CanUndo() const;
 
-    void Print(const QString& Title);
     void PrintTo(QPrinter& Printer, const QString& Title);
 
     TTextAttributes DefAttributes() const;
-    void SetDefAttributes(const TTextAttributes& Value);
-    TTextAttributes SelAttributes() const;
-    void SetSelAttributes(const TTextAttributes& Value);
     // Heights in pixels through the screen's pixels per inch, rounded.
     int HeightOfSize(int Size) const;
     int SizeOfHeight(int Height) const;

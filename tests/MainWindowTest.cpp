@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
@@ -240,14 +242,61 @@ TEST(ApplicationIcon, WithoutAThemeIsTheBuiltInPictureInEveryInstalledSize)
     }
 }
 
+// The names of a menu's or a bar's actions, "-" for a separator.
+QString ActionNames(const QWidget& Bar)
+{
+    QStringList Names;
+    for (const QAction* A : Bar.actions())
+        Names << (A->isSeparator() ? "-" : A->objectName());
+    return Names.join(' ');
+}
+
 TEST(Actions, ToolbarHoldsTheButtonsInOrder)
 {
     TWindow W;
-    QStringList Names;
-    for (const QAction* A : W.Form->ToolBar()->actions())
-        Names << (A->isSeparator() ? "-" : A->objectName());
-    EXPECT_EQ(Names.join(' '), "FileNew1 FileOpen1 FileSave1 FilePrintCmd - EditCut1 EditCopy1 EditPaste1 EditUndo1 - "
-                               "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag - LaunchBrowser");
+    EXPECT_EQ(ActionNames(*W.Form->ToolBar()),
+              "FileNew1 FileOpen1 FileSave1 FilePrintCmd - EditCut1 EditCopy1 EditPaste1 EditUndo1 - "
+              "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag - LaunchBrowser");
+}
+
+TEST(Actions, MenusHoldTheirActionsInOrder)
+{
+    TWindow W;
+    const struct {
+        const char* Menu;
+        const char* Title;
+        const char* Actions;
+    } Menus[] = {
+        {"File1", "&File", "FileNew1 FileSave1 FileOpen1 FileSaveAs1 - LaunchBrowser - FilePrintCmd - FileExit1"},
+        {"Edit1", "&Edit", "EditUndo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 EditReplace1"},
+        {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
+        {"Help1", "&Help", "HelpAbout1"},
+    };
+    QStringList Titles;
+    for (const QAction* A : W.Form->menuBar()->actions())
+        Titles << A->text();
+    EXPECT_EQ(Titles.join(' '), "&File &Edit &Insert &Help");
+    for (const auto& M : Menus) {
+        SCOPED_TRACE(M.Menu);
+        const auto* Menu = W.Form->findChild<QMenu*>(M.Menu);
+        ASSERT_NE(Menu, nullptr);
+        EXPECT_EQ(Menu->title(), M.Title);
+        EXPECT_EQ(ActionNames(*Menu), M.Actions);
+    }
+}
+
+TEST(Actions, TheEditorsMenuHoldsTheEditActions)
+{
+    TWindow W;
+    QString Shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* Popup = QApplication::activePopupWidget()) {
+            Shown = ActionNames(*Popup);
+            Popup->close();
+        }
+    });
+    emit W.Editor().customContextMenuRequested(QPoint(10, 10));
+    EXPECT_EQ(Shown, "EditUndo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1");
 }
 
 TEST(Actions, EditActionsFollowTheEditorsState)

@@ -13,11 +13,11 @@ namespace {
 
 struct TRequest {
     QString Search, Replacement;
-    unsigned Types;  // TSearchType
+    TSearchTypes Types;
     int From;
 };
 
-QTextDocument::FindFlags FlagsOf(unsigned Types)
+QTextDocument::FindFlags FlagsOf(TSearchTypes Types)
 {
     QTextDocument::FindFlags Flags;
     if (Types & stMatchCase)
@@ -130,11 +130,11 @@ TEST(ReplaceAll, GivesTheTextFormatsAndCaretOfReplacingMatchByMatch)
         const quint32 Seed = Random.generate();
         QRandomGenerator DocumentRandom(Seed);
         const TRequest R{RandomText(Random, SearchAlphabet, 1, 2), RandomText(Random, ReplacementAlphabet, 0, 3),
-                         static_cast<unsigned>(Random.bounded(4)), Random.bounded(3) == 0 ? Random.bounded(Length) : 0};
+                         TSearchTypes::fromInt(Random.bounded(4)), Random.bounded(3) == 0 ? Random.bounded(Length) : 0};
         SCOPED_TRACE(QString("round %1: \"%2\" by \"%3\", types %4, from %5")
                          .arg(Round)
                          .arg(R.Search, R.Replacement)
-                         .arg(R.Types)
+                         .arg(R.Types.toInt())
                          .arg(R.From)
                          .toStdString());
 

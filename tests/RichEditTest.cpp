@@ -485,29 +485,29 @@ TEST_F(RichEditTest, FindTextHonoursTheRangeAndOptions)
     struct {
         const char* Search;
         int Start, Length;
-        unsigned Options;
+        TSearchTypes Options;
         int Expected;
     } const Cases[] = {
-        {"cat", 0, 26, 0, 3},
+        {"cat", 0, 26, {}, 3},
         {"cat", 0, 26, stMatchCase, 3},
         {"cat", 0, 26, stWholeWord, 16},
         {"cat", 0, 26, stWholeWord | stMatchCase, 23},
         {"Cat", 0, 26, stMatchCase, 16},
         {"CAT", 0, 26, stMatchCase, -1},
-        {"cat", 4, 22, 0, 16},
-        {"cat", 16, 2, 0, -1},   // the match would end past the range
-        {"cat", 16, 3, 0, 16},   // ends exactly at the end of the range
-        {"cat", 17, 9, 0, 23},
-        {"cat", 23, 3, 0, 23},   // ends exactly at the end of the text
-        {"cat", 23, 100, 0, 23}, // the range is cut at the end of the text
-        {"cat", 24, 2, 0, -1},
+        {"cat", 4, 22, {}, 16},
+        {"cat", 16, 2, {}, -1},   // the match would end past the range
+        {"cat", 16, 3, {}, 16},   // ends exactly at the end of the range
+        {"cat", 17, 9, {}, 23},
+        {"cat", 23, 3, {}, 23},   // ends exactly at the end of the text
+        {"cat", 23, 100, {}, 23}, // the range is cut at the end of the text
+        {"cat", 24, 2, {}, -1},
         {"Cat;", 0, 26, stWholeWord, 16},
         {"concatenate", 0, 26, stWholeWord, 0},
-        {"dog", 0, 26, 0, -1},
+        {"dog", 0, 26, {}, -1},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Search << " from " << Case.Start << " for " << Case.Length
-                                        << " options " << Case.Options);
+                                        << " options " << Case.Options.toInt());
         EXPECT_EQ(Edit.FindText(Case.Search, Case.Start, Case.Length, Case.Options), Case.Expected);
     }
 }
