@@ -15,11 +15,6 @@
 
 class QPrinter;
 
-// The font style bits of a character format.
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
-
 // The control's default font: heights in screen pixels, sizes in points,
 // converted through the screen's pixels per inch.
 struct TTextAttributes {
