@@ -25,6 +25,7 @@
 #include "bench/Corpus.h"
 #include "colour/RtfConv.h"
 #include "base/Codepage.h"
+#include "base/DocumentText.h"
 #include "base/Conversion.h"
 #include "platform/RichEdit.h"
 #include "base/Rtf.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     const std::string Source = MakeHtmlCorpus(static_cast<size_t>(Megabytes * (1 << 20)), TLineBreak::CrLf);
     WriteFile(Large, Source);
     WriteFile(Small, MakeHtmlCorpus(1 << 10, TLineBreak::CrLf));
-    const QString Shown = ControlTextOf(DecodeCp1252(Source));
+    const QString Shown = QString::fromStdU16String(ControlTextOf(DecodeCp1252(Source)));
 
     TRichEdit Edit;
     Edit.resize(1000, 700);

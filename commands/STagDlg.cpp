@@ -8,13 +8,14 @@
 
 #include "platform/Clipboard.h"
 #include "base/Codepage.h"
+#include "base/DocumentText.h"
 #include "platform/RichEdit.h"
 
 namespace {
 
 QString ItemOf(const std::string& Tag)
 {
-    return ControlTextOf(DecodeCp1252(Tag));
+    return QString::fromStdU16String(ControlTextOf(DecodeCp1252(Tag)));
 }
 
 int CompareText(const QString& A, const QString& B)

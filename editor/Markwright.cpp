@@ -19,7 +19,7 @@
 #include <QTimer>
 
 #include "base/Classes.h"
-#include "base/Codepage.h"
+#include "base/DocumentText.h"
 #include "colour/RtfConv.h"
 #include "commands/STagDlg.h"
 #include "editor/About.h"
@@ -164,24 +164,6 @@ QString RunFileDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QStri
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return {};
     return Dialog.selectedFiles().constFirst();
-}
-
-// The editor's text as the tokenizer reads a document: code page 1252 bytes
-// with CR LF line breaks. A character that the code page cannot hold (only
-// typing or pasting brings one in) becomes "?".
-std::string TokenizerText(const QString& Text)
-{
-    const std::u16string Units = FileTextOf(Text);
-    std::string Bytes;
-    Bytes.reserve(Units.size() + Units.size() / 32);
-    for (const char16_t C : Units) {
-        unsigned char Byte;
-        if (C == u'\n')
-            Bytes += "\r\n";
-        else
-            Bytes += UnicodeToCp1252(C, Byte) ? static_cast<char>(Byte) : '?';
-    }
-    return Bytes;
 }
 
 } // namespace
@@ -598,7 +580,10 @@ void THtmlForm::SpecialTagsExecute(QObject*)
 {
     FSpecialTagDlg->ListBox1->clear();
     {
-        TStringStream Stream(TokenizerText(FEditor->Text()));
+        // The tokenizer reads a document's bytes; a character that they
+        // cannot hold (only typing or pasting brings one in) is no markup.
+        TStringStream Stream(
+            FileBytesOf(FEditor->Text().toStdU16String(), Cp1252Encoding(), "\r\n", TUnwritable::Question).Bytes);
         TListBoxTags Items(*FSpecialTagDlg->ListBox1);
         ExtractSpecialTags(Stream, Items);
     }

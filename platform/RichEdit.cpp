@@ -17,19 +17,19 @@
 
 #include "base/Classes.h"
 #include "platform/Clipboard.h"
-#include "base/Codepage.h"
+#include "base/DocumentText.h"
 #include "base/Conversion.h"
 #include "platform/Dialogs.h"
 
 namespace {
 
-constexpr char16_t ShownCarriageReturn = 0x240D;
-
-const char* LineBreakOf(const std::string& Bytes)
+// A plain-text document, which code page 1252 always decodes, as the control shows it.
+QString ShownText(std::string_view Bytes)
 {
-    if (Bytes.find("\r\n") != std::string::npos)
-        return "\r\n";
-    return Bytes.find('\n') != std::string::npos ? "\n" : "\r\n";
+    std::u16string Text;
+    size_t BadOffset = 0;
+    ControlTextOfBytes(Bytes, Cp1252Encoding(), Text, BadOffset);
+    return QString::fromStdU16String(Text);
 }
 
 std::string LocalPath(const QString& FileName)
@@ -70,31 +70,6 @@ bool FormatBefore(const TRtfFormat& A, const TRtfFormat& B)
 
 } // namespace
 
-QString ControlTextOf(std::u16string_view Text)
-{
-    QString Result;
-    Result.reserve(static_cast<qsizetype>(Text.size()));
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const char16_t C = Text[I];
-        if (C != u'\r')
-            Result += QChar(C);
-        else if (I + 1 < Text.size() && Text[I + 1] == u'\n')
-            continue;  // the line feed makes the break
-        else
-            Result += QChar(ShownCarriageReturn);
-    }
-    return Result;
-}
-
-std::u16string FileTextOf(const QString& Text)
-{
-    std::u16string Result = Text.toStdU16String();
-    for (char16_t& C : Result)
-        if (C == ShownCarriageReturn)
-            C = u'\r';
-    return Result;
-}
-
 TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -126,7 +101,7 @@ void TRichEdit::LoadFromFile(const QString& FileName)
     if (IsRtf)
         InsertRuns(Loaded);
     else
-        insertPlainText(ControlTextOf(DecodeCp1252(Document)));
+        insertPlainText(ShownText(Document));
     Doc->setUndoRedoEnabled(true);
     FLineBreak = LineBreak;
     SetSelStart(0);
@@ -137,22 +112,11 @@ std::string TRichEdit::DocumentBytes(int Start, int End) const
 {
     if (!FPlainText)
         return WriteRtf(Runs(Start, End));
-    const QString Shown = TextBetween(Start, End);
-    std::string Encoded;
-    size_t BadIndex = 0;
-    if (!EncodeCp1252(FileTextOf(Shown), Encoded, BadIndex))
-        throw Exception(UnsavableCharacterMessage(Text(), Start + BadIndex).toStdString());
-    if (std::string_view(FLineBreak) == "\n")
-        return Encoded;
-    std::string Bytes;
-    Bytes.reserve(Encoded.size() + Encoded.size() / 32);
-    for (const char C : Encoded) {
-        if (C == '\n')
-            Bytes += FLineBreak;
-        else
-            Bytes += C;
-    }
-    return Bytes;
+    const TEncodedText File =
+        FileBytesOf(TextBetween(Start, End).toStdU16String(), Cp1252Encoding(), FLineBreak, TUnwritable::Refuse);
+    if (File.BadIndex != std::string::npos)
+        throw Exception(UnsavableCharacterMessage(Text(), Start + File.BadIndex).toStdString());
+    return File.Bytes;
 }
 
 void TRichEdit::SaveToFile(const QString& FileName)
@@ -359,7 +323,7 @@ std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
             const int From = std::max(Fragment.position(), Start);
             const int To = std::min(Fragment.position() + Fragment.length(), End);
             if (From < To)
-                Append(FileTextOf(Fragment.text().mid(From - Fragment.position(), To - From)),
+                Append(FileTextOf(Fragment.text().mid(From - Fragment.position(), To - From).toStdU16String()),
                        RtfFormatOf(Fragment.charFormat()));
         }
         const int Separator = Block.position() + Block.length() - 1;
@@ -406,7 +370,7 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor Cursor = textCursor();
     const int Start = Cursor.selectionStart(), End = Cursor.selectionEnd();
-    const std::u16string Plain = FileTextOf(TextBetween(Start, End));
+    const std::u16string Plain = FileTextOf(TextBetween(Start, End).toStdU16String());
     return NewRtfAndTextData(WriteRtf(Runs(Start, End)), QString::fromStdU16String(Plain));
 }
 
@@ -426,7 +390,7 @@ void TRichEdit::insertFromMimeData(const QMimeData* Source)
     else if (RtfOf(Source, Rtf))
         InsertRuns(ReadRtf(Rtf));
     else if (Source->hasText())
-        insertPlainText(ControlTextOf(Source->text().toStdU16String()));
+        insertPlainText(QString::fromStdU16String(ControlTextOf(Source->text().toStdU16String())));
     ensureCursorVisible();
 }
 

@@ -109,9 +109,3 @@ private:
     bool FDroppingOwnText = false;
     const char* FLineBreak = "\r\n";
 };
-
-// Text as the control holds it, and back: line breaks become "\n"; a carriage
-// return that ends no line is shown as U+240D, which code page 1252 cannot
-// hold, so it goes back to the file as the byte it was.
-QString ControlTextOf(std::u16string_view Text);
-std::u16string FileTextOf(const QString& Text);
