@@ -18,7 +18,8 @@
 namespace {
 
 const char* const Usage =
-    "Usage: markwright-rtf [--as html|css|ff1] [--encoding ENCODING] [--] FILE\n"
+    "Usage: markwright-rtf [--as html|css|ff1] [--encoding ENCODING] [--no-line-limit]\n"
+    "                      [--] FILE\n"
     "\n"
     "Writes to standard output the coloured RTF document that Markwright shows\n"
     "for FILE, ready to be opened or pasted in a word processor.\n"
@@ -35,22 +36,24 @@ const char* const Usage =
     "\n"
     "Exit status 0 on success; 1 with a one-line message on standard error when\n"
     "the file cannot be read, its extension has no colouring, or its source\n"
-    "cannot be tokenized (for example \"Line too long on line 7\"); 2 for a\n"
-    "wrong command line.\n"
+    "cannot be tokenized (for example \"Line too long on line 7\": a line of\n"
+    "4096 bytes or more); 2 for a wrong command line.\n"
     "\n"
     "Options:\n"
-    "  --as FORMAT   colour as html, css or ff1 whatever the extension\n"
+    "  --as FORMAT        colour as html, css or ff1 whatever the extension\n"
     "  --encoding ENCODING\n"
-    "                auto (the default), utf-8, utf-16 (little-endian unless\n"
-    "                the file starts with a big-endian byte order mark) or\n"
-    "                cp1252\n"
-    "  --help        show this help\n"
-    "  --            ends the options: a FILE after it may start with \"-\"\n";
+    "                     auto (the default), utf-8, utf-16 (little-endian\n"
+    "                     unless the file starts with a big-endian byte order\n"
+    "                     mark) or cp1252\n"
+    "  --no-line-limit    take lines of any length, as the editor does\n"
+    "  --help             show this help\n"
+    "  --                 end the options: a FILE after it may start with \"-\"\n";
 
 struct TOptions {
     std::string Format;
     std::string Encoding = "auto";
     std::string FileName;
+    TLineLimit LineLimit = TLineLimit::llBuffer;
 };
 
 int UsageError(const std::string& Message)
@@ -127,10 +130,12 @@ std::unique_ptr<TMappedFile> OpenSource(const std::string& FileName)
     return std::make_unique<TMappedFile>(FileName, ReadLimit);
 }
 
-void WriteDocument(TConversion& Conversion, std::string_view Source, const TEncoding& Encoding)
+void WriteDocument(TConversion& Conversion, std::string_view Source, const TEncoding& Encoding, TLineLimit LineLimit)
 {
     const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
-    const auto* Syntax = dynamic_cast<const TSyntaxConversion*>(&Conversion);
+    auto* Syntax = dynamic_cast<TSyntaxConversion*>(&Conversion);
+    if (Syntax)
+        Syntax->SetLineLimit(LineLimit);
     if (Encoding.Kind != TEncodingKind::Cp1252) {
         if (!Syntax)
             throw Exception("no colouring for text read as " + Encoding.DisplayName());
@@ -156,7 +161,8 @@ int Convert(const TOptions& Options)
     try {
         const std::unique_ptr<TMappedFile> Source = OpenSource(Options.FileName);
         try {
-            WriteDocument(*Class(), Source->View(), SourceEncoding(Source->View(), Options));
+            WriteDocument(*Class(), Source->View(), SourceEncoding(Source->View(), Options),
+                          Options.LineLimit);
         } catch (...) {
             // A file cut short while it was read fails for that reason,
             // whatever its missing bytes made the conversion say.
@@ -202,6 +208,8 @@ int main(int argc, char** argv)
             OptionsEnded = true;
         } else if (Arg == "--help" || Arg == "-h") {
             return Help();
+        } else if (Arg == "--no-line-limit") {
+            Options.LineLimit = TLineLimit::llNone;
         } else if (Arg == "--as") {
             if (++I == argc)
                 return UsageError("--as needs a format: html, css or ff1");

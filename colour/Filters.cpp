@@ -226,7 +226,7 @@ void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std:
 void THtmlSyntaxFilter::Render()
 {
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
-    const auto Parser = THtmlParser::Create(Stream);
+    const auto Parser = THtmlParser::Create(Stream, FLineLimit);
     const TRtfOpeners& Open = HtmlOpeners();
     FLine = 1;
     FOffset = 0;
@@ -275,7 +275,7 @@ void THtmlSyntaxFilter::Render()
 void TCSSSyntaxFilter::Render()
 {
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
-    const auto Parser = TCSSParser::Create(Stream);
+    const auto Parser = TCSSParser::Create(Stream, FLineLimit);
     const TRtfOpeners& Open = HtmlOpeners();
     FLine = 1;
     FOffset = 0;
@@ -324,7 +324,7 @@ void TExprSyntaxFilter::Render()
 void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
 {
     TMemoryView Stream(Text.data(), static_cast<int64_t>(Text.size()));
-    const auto Parser = TExpParser::Create(Stream);
+    const auto Parser = TExpParser::Create(Stream, FLineLimit);
     const TRtfOpeners& Open = ExprOpeners();
     const auto Wrap = [&](TStyleKind Kind, std::string_view T) {
         Result += Open[Kind];

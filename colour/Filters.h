@@ -20,8 +20,13 @@ using TRtfSink = std::function<void(std::string_view)>;
 
 class TFilter {
 public:
-    explicit TFilter(std::string Text) : FText(std::move(Text)), FSource(FText) {}
-    explicit TFilter(TBorrowedText Text) : FSource(Text.Text) {}
+    explicit TFilter(std::string Text, TLineLimit Limit = TLineLimit::llBuffer)
+        : FText(std::move(Text)), FSource(FText), FLineLimit(Limit)
+    {
+    }
+    explicit TFilter(TBorrowedText Text, TLineLimit Limit = TLineLimit::llBuffer) : FSource(Text.Text), FLineLimit(Limit)
+    {
+    }
     virtual ~TFilter() = default;
     TFilter(const TFilter&) = delete;
     TFilter& operator=(const TFilter&) = delete;
@@ -87,6 +92,7 @@ protected:
     std::string FText;
     // What Render reads: FText, or the borrowed text.
     std::string_view FSource;
+    TLineLimit FLineLimit;
     std::string FRtf;
     const TRtfSink* FSink = nullptr;
     size_t FPieceSize = StreamPieceSize;

@@ -140,7 +140,7 @@ std::string TStandIns::PutBack(std::string_view Piece)
 std::string HtmlRtfDocument(std::u16string_view Text)
 {
     TStandIns StandIns(Text, TNamedCharacters::BeyondCp1252);
-    std::string Document = FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(StandIns.Bytes()).GetRtf());
+    std::string Document = FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(StandIns.Bytes(), TLineLimit::llNone).GetRtf());
     return StandIns.Count() ? StandIns.PutBack(Document) : Document;
 }
 
@@ -218,7 +218,7 @@ void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sin
     // The tokenizers stop at a zero byte themselves, so the filter may read
     // the whole file: no pass to look for one first.
     File = TextOf(File);
-    if (LinesFitTheBuffer(File))
+    if (FLineLimit == TLineLimit::llNone || LinesFitTheBuffer(File))
         StreamDocument(File, Sink);
     else
         Sink(RenderDocument(std::string(File.substr(0, File.find('\0')))));
@@ -226,17 +226,17 @@ void TSyntaxConversion::WriteDocument(std::string_view File, const TRtfSink& Sin
 
 std::string THtmlTagToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
 }
 
 std::string TCSSToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
 }
 
 std::string TExprToRtf::RenderDocument(std::string Text) const
 {
-    return FillTemplate(ExprRtfTemplate(), TExprSyntaxFilter(std::move(Text)).GetRtf());
+    return FillTemplate(ExprRtfTemplate(), TExprSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
 }
 
 void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const
@@ -247,17 +247,17 @@ void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSi
 
 void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
 }
 
 void TCSSToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
 }
 
 void TExprToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
-    StreamInTemplate(ExprRtfTemplate(), TExprSyntaxFilter(TBorrowedText{Text}), Sink);
+    StreamInTemplate(ExprRtfTemplate(), TExprSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
 }
 
 void RegisterConversionFormats()

@@ -54,8 +54,9 @@ private:
 };
 
 // The coloured rendering of pasted text: the HTML filter's body in
-// HtmlRtfTemplate(). A character that code page 1252 cannot hold is written as
-// "\uN?" in its place, so that nothing pasted is lost on the way.
+// HtmlRtfTemplate(), lines of any length. A character that code page 1252
+// cannot hold is written as "\uN?" in its place, so that nothing pasted is
+// lost on the way.
 std::string HtmlRtfDocument(std::u16string_view Text);
 
 // Reads the whole file on the first call of a load, colours it, and hands the
@@ -79,12 +80,16 @@ public:
     // The tokenizers count offsets in 32 bits: the longest text they take.
     static constexpr size_t MaxTextSize = INT32_MAX;
 
+    // The buffer's limit on a line by default; the editor lifts it.
+    void SetLineLimit(TLineLimit Limit) { FLineLimit = Limit; }
+
 protected:
     // Streams the document for Text, which cannot fail to colour.
     virtual void StreamDocument(std::string_view Text, const TRtfSink& Sink) const = 0;
     // Text is the conversion's to keep: the filter takes it over uncopied.
     virtual std::string RenderDocument(std::string Text) const = 0;
 
+    TLineLimit FLineLimit = TLineLimit::llBuffer;
     std::vector<char> FData;
     std::string FDocument;
     int64_t FReadPos = 1;

@@ -2,9 +2,9 @@
 
 #include "parse/Newparse.h"
 
-void ExtractSpecialTags(TStream& Stream, TTagList& Tags)
+void ExtractSpecialTags(TStream& Stream, TTagList& Tags, TLineLimit Limit)
 {
-    const auto Parser = TEnhHtmlParser::Create(Stream);
+    const auto Parser = TEnhHtmlParser::Create(Stream, Limit);
     while (Parser->FTokenKind != tkEnd) {
         if (Parser->FTokenKind == tkSpecialTag) {
             const std::string Tag = "<#" + Parser->TokenText() + ">";

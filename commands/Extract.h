@@ -3,7 +3,7 @@
 
 #include <string>
 
-class TStream;
+#include "parse/Newparse.h"
 
 // What the special tags are collected into. The special tag editor's list box
 // is one: its IndexOf compares without regard to case.
@@ -18,4 +18,4 @@ public:
 // Adds "<#" + text + ">" of every special tag in Stream, read from its current
 // position, that Tags does not hold yet, in the order of the document. Tags is
 // not cleared. A tokenizer error (EParserError) goes to the caller.
-void ExtractSpecialTags(TStream& Stream, TTagList& Tags);
+void ExtractSpecialTags(TStream& Stream, TTagList& Tags, TLineLimit Limit = TLineLimit::llBuffer);

@@ -585,7 +585,7 @@ void THtmlForm::SpecialTagsExecute(QObject*)
         TStringStream Stream(
             FileBytesOf(FEditor->Text().toStdU16String(), Cp1252Encoding(), "\r\n", TUnwritable::Question).Bytes);
         TListBoxTags Items(*FSpecialTagDlg->ListBox1);
-        ExtractSpecialTags(Stream, Items);
+        ExtractSpecialTags(Stream, Items, TLineLimit::llNone);
     }
     if (FSpecialTagDlg->Execute() == QDialog::Rejected)
         return;

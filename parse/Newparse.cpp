@@ -111,11 +111,13 @@ void TCustomParser::RefillInToken()
 }
 
 // Refills the scan area from the stream so that it again ends behind a line
-// feed. Between tokens a line that does not fit in ParserBufferSize bytes is
-// "Line too long". Inside a token the buffer grows instead, so that a long
-// comment or rule block reads whole; but it never takes in more than a
-// buffer's worth past the read position, or the rest of the token's current
-// line, so that a long line after the token is still read from its start.
+// feed. Every refill starts at a line's start: the scan area it follows
+// ended behind a line feed. Inside a token the bytes from the token's start
+// are kept too, and the buffer grows with them, so that a long comment or
+// rule block reads whole; but it never takes in more than a buffer's worth
+// past the read position, or the rest of the current line, so that the line
+// that follows is read from its start. A line that does not fit a buffer is
+// "Line too long", or with the limit lifted grows the buffer to fit.
 void TCustomParser::Refill(char* KeepFrom, bool InToken)
 {
     if (FSourceEnded)
@@ -137,30 +139,31 @@ void TCustomParser::Refill(char* KeepFrom, bool InToken)
 
 void TCustomParser::RefillLineWindow()
 {
-    // A partial line carried over from a grown window may already be too long.
-    if (FDataEnd - FBufferStart < ParserBufferSize) {
-        SetWindow(ParserBufferSize);
-        FillWindow();
-        if (FDataEnd < FBufferEnd) {
-            FScanEnd = FDataEnd;
-            return;
-        }
-        // The last byte of a full window cannot hold the zero, so a line feed
-        // there does not end the scan area: a line needs fewer than
-        // ParserBufferSize bytes, its line break included.
-        if (FindScanEnd(FBufferStart))
-            return;
+    // A line carried over from a window grown for a long line may fill more
+    // than a buffer.
+    SetWindow(std::max(static_cast<size_t>(ParserBufferSize), static_cast<size_t>(FDataEnd - FBufferStart)));
+    FillWindow();
+    if (FDataEnd < FBufferEnd) {
+        FScanEnd = FDataEnd;
+        return;
     }
-    FScanEnd = FBufferStart;
-    Terminate();
-    FSourceEnded = true;
-    ParseError("Line too long");
+    // The last byte of a full window cannot hold the zero, so a line feed
+    // there does not end the scan area: a line needs fewer than
+    // ParserBufferSize bytes, its line break included.
+    if (FLineLimit == TLineLimit::llBuffer) {
+        if (!std::memchr(FSourcePtr, '\n', std::min<size_t>(ParserBufferSize - 1, FDataEnd - FSourcePtr)))
+            LineTooLong();
+        FindScanEnd(FBufferStart);
+        return;
+    }
+    if (!FindScanEnd(FBufferStart))
+        ExtendToEndOfLine();
 }
 
 void TCustomParser::RefillTokenWindow()
 {
     const auto Reach = static_cast<size_t>(FSourcePtr - FBufferStart) + ParserBufferSize;
-    // A partial line carried over from a grown window may reach further.
+    // A line carried over from a grown window may reach further.
     SetWindow(std::max(Reach, static_cast<size_t>(FDataEnd - FBufferStart)));
     FillWindow();
     const char* ReachEnd = FBufferStart + Reach;
@@ -172,12 +175,14 @@ void TCustomParser::RefillTokenWindow()
     const char* Last = std::min<const char*>(ReachEnd - 1, FDataEnd);
     if (const void* Found = memrchr(FSourcePtr, '\n', static_cast<size_t>(Last - FSourcePtr)))
         FScanEnd = static_cast<char*>(const_cast<void*>(Found)) + 1;
+    else if (FLineLimit == TLineLimit::llBuffer)
+        LineTooLong();
     else
         ExtendToEndOfLine();
 }
 
-// The token's current line is longer than a buffer: the scan area grows to
-// take it in, and ends with it.
+// The line at the read position is longer than a buffer: the scan area
+// grows to take it in, and ends with it.
 void TCustomParser::ExtendToEndOfLine()
 {
     for (;;) {
@@ -194,6 +199,14 @@ void TCustomParser::ExtendToEndOfLine()
         SetWindow(static_cast<size_t>(FBufferEnd - FBufferStart) * 2);
         FillWindow();
     }
+}
+
+void TCustomParser::LineTooLong()
+{
+    FScanEnd = FSourcePtr;
+    Terminate();
+    FSourceEnded = true;
+    ParseError("Line too long");
 }
 
 void TCustomParser::MoveToFront(char* KeepFrom)
@@ -320,9 +333,9 @@ bool TCustomParser::ContinueToken()
 // ---------------------------------------------------------------------------
 // TTextParser
 
-std::unique_ptr<TTextParser> TTextParser::Create(TStream& Stream)
+std::unique_ptr<TTextParser> TTextParser::Create(TStream& Stream, TLineLimit Limit)
 {
-    return Started(new TTextParser(Stream));
+    return Started(new TTextParser(Stream), Limit);
 }
 
 std::unique_ptr<TTextParser> TTextParser::CreateFromText(const std::string& Text)
@@ -374,9 +387,9 @@ uint8_t TTextParser::ReadNumber()
 // ---------------------------------------------------------------------------
 // THtmlParser
 
-std::unique_ptr<THtmlParser> THtmlParser::Create(TStream& Stream)
+std::unique_ptr<THtmlParser> THtmlParser::Create(TStream& Stream, TLineLimit Limit)
 {
-    return Started(new THtmlParser(Stream));
+    return Started(new THtmlParser(Stream), Limit);
 }
 
 std::unique_ptr<THtmlParser> THtmlParser::CreateFromText(const std::string& Text)
@@ -478,9 +491,9 @@ std::string_view THtmlParser::TokenView() const
 // ---------------------------------------------------------------------------
 // TEnhHtmlParser
 
-std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::Create(TStream& Stream)
+std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::Create(TStream& Stream, TLineLimit Limit)
 {
-    return Started(new TEnhHtmlParser(Stream));
+    return Started(new TEnhHtmlParser(Stream), Limit);
 }
 
 std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::CreateFromText(const std::string& Text)
@@ -545,9 +558,9 @@ void TEnhHtmlParser::SplitAttributes(std::string Rest)
 // ---------------------------------------------------------------------------
 // TCSSParser
 
-std::unique_ptr<TCSSParser> TCSSParser::Create(TStream& Stream)
+std::unique_ptr<TCSSParser> TCSSParser::Create(TStream& Stream, TLineLimit Limit)
 {
-    return Started(new TCSSParser(Stream));
+    return Started(new TCSSParser(Stream), Limit);
 }
 
 std::unique_ptr<TCSSParser> TCSSParser::CreateFromText(const std::string& Text)
@@ -663,9 +676,9 @@ void TCSSParser::SplitDeclarations(std::string S)
 // ---------------------------------------------------------------------------
 // TExpParser
 
-std::unique_ptr<TExpParser> TExpParser::Create(TStream& Stream)
+std::unique_ptr<TExpParser> TExpParser::Create(TStream& Stream, TLineLimit Limit)
 {
-    return Started(new TExpParser(Stream));
+    return Started(new TExpParser(Stream), Limit);
 }
 
 std::unique_ptr<TExpParser> TExpParser::CreateFromText(const std::string& Text)

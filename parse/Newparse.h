@@ -30,6 +30,12 @@ enum : uint8_t {
 
 constexpr int ParserBufferSize = 4096;
 
+// How long a line may be. The conversion formats keep to the buffer: a line
+// of ParserBufferSize bytes or more, its line feed counted, is "Line too
+// long" wherever it stands, between tokens or inside one. The editor lifts
+// the limit, and the buffer grows to take each line in whole.
+enum class TLineLimit { llBuffer, llNone };
+
 class EParserError : public Exception {
 public:
     using Exception::Exception;
@@ -72,9 +78,10 @@ protected:
     explicit TCustomParser(const std::string& Text);
 
     template <class TParser>
-    static std::unique_ptr<TParser> Started(TParser* Parser)
+    static std::unique_ptr<TParser> Started(TParser* Parser, TLineLimit Limit = TLineLimit::llBuffer)
     {
         std::unique_ptr<TParser> Owned(Parser);
+        Owned->FLineLimit = Limit;
         Owned->ReadToken();
         return Owned;
     }
@@ -112,12 +119,14 @@ private:
     void RefillLineWindow();
     void RefillTokenWindow();
     void ExtendToEndOfLine();
+    [[noreturn]] void LineTooLong();
     void FillWindow();
     bool FindScanEnd(const char* Lowest);
     void SetWindow(size_t Window);
     void EndSourceAtReadPosition();
     void Terminate();
 
+    TLineLimit FLineLimit = TLineLimit::llBuffer;
     std::unique_ptr<TStream> FOwnedStream;
     std::unique_ptr<char[]> FBuffer;
     size_t FCapacity = 0;
@@ -127,7 +136,7 @@ private:
 // Words, numbers and single characters: the base of the HTML and CSS tokenizers.
 class TTextParser : public TCustomParser {
 public:
-    static std::unique_ptr<TTextParser> Create(TStream& Stream);
+    static std::unique_ptr<TTextParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
     static std::unique_ptr<TTextParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
 
@@ -143,7 +152,7 @@ private:
 
 class THtmlParser : public TTextParser {
 public:
-    static std::unique_ptr<THtmlParser> Create(TStream& Stream);
+    static std::unique_ptr<THtmlParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
     static std::unique_ptr<THtmlParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
@@ -162,7 +171,7 @@ private:
 // FAttributes, one NAME=value line per attribute.
 class TEnhHtmlParser : public THtmlParser {
 public:
-    static std::unique_ptr<TEnhHtmlParser> Create(TStream& Stream);
+    static std::unique_ptr<TEnhHtmlParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
     static std::unique_ptr<TEnhHtmlParser> CreateFromText(const std::string& Text);
     std::string TokenText() override;
 
@@ -179,7 +188,7 @@ private:
 // asking for a block's text also splits it into FDeclarations, name=value.
 class TCSSParser : public TTextParser {
 public:
-    static std::unique_ptr<TCSSParser> Create(TStream& Stream);
+    static std::unique_ptr<TCSSParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
     static std::unique_ptr<TCSSParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
@@ -200,7 +209,7 @@ private:
 // groups (one token each; the caller renders their text again) and comments.
 class TExpParser : public TCustomParser {
 public:
-    static std::unique_ptr<TExpParser> Create(TStream& Stream);
+    static std::unique_ptr<TExpParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
     static std::unique_ptr<TExpParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;

@@ -19,6 +19,7 @@
 #include "platform/Clipboard.h"
 #include "base/DocumentText.h"
 #include "base/Conversion.h"
+#include "colour/RtfConv.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -86,6 +87,8 @@ void TRichEdit::LoadFromFile(const QString& FileName)
     const char* LineBreak = LineBreakOf(Bytes);
     TStringStream Stream(std::move(Bytes));
     const auto Conversion = CreateConversionFor(LocalPath(FileName));
+    if (auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get()))
+        Syntax->SetLineLimit(TLineLimit::llNone);
     std::string Document;
     try {
         Document = ConvertedDocument(*Conversion, Stream);

@@ -280,6 +280,40 @@ TEST_F(MarkwrightRtf, TokenizerErrorFailsWithItsLineNumber)
     ExpectOneLineFailure(Run({"--as", "css", "-"}, Input), {"Line too long on line 2"});
 }
 
+std::string Repeated(const std::string& Piece, size_t Times)
+{
+    std::string Out;
+    for (size_t I = 0; I < Times; ++I)
+        Out += Piece;
+    return Out;
+}
+
+// One rule for a long line, wherever it stands: a minified page, a style
+// sheet's line outside a rule block and one inside it are all refused by
+// default, and all coloured with --no-line-limit.
+TEST_F(MarkwrightRtf, NoLineLimitColoursLinesOfAnyLength)
+{
+    struct TCase {
+        std::string Name;
+        std::string Source;
+        std::string Body;
+    };
+    const std::vector<TCase> Cases = {
+        {"minified.htm", Repeated("<p>x</p>", 3125) + "\n", Repeated(R"x({\fs18\b<p>}x{\fs18\b</p>})x", 3125) + "\\par "},
+        {"outside.css", Repeated("p{}", 2800) + "\n", Repeated(R"x({\fs18\cf0\b p}{\fs18\cf2 \{\}})x", 2800) + "\\par "},
+        {"inside.css", "a {\n" + Repeated("b:c;", 5000) + "\n}\n",
+         R"x({\fs18\cf0\b a }{\fs18\cf2 \{\par )x" + Repeated("b:c;", 5000) + R"x(\par \}}\par )x"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Path = File(Case.Name, Case.Source).string();
+        ExpectOneLineFailure(Run({Path}), {Path, "Line too long on line 1"});
+        const TRun Lifted = Run({"--no-line-limit", Path});
+        EXPECT_EQ(Lifted.Status, 0) << Lifted.Err;
+        EXPECT_TRUE(Lifted.Out == HtmlHead + Case.Body + "}") << Lifted.Out.substr(0, 400);
+    }
+}
+
 TEST_F(MarkwrightRtf, WrongCommandLineExitsWithTwo)
 {
     const std::string Page = File("page.htm", "<p>").string();

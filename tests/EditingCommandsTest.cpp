@@ -285,19 +285,23 @@ TEST(SpecialTags, TabGoesFromTheListToOkCancelTheNameAndCopy)
     EXPECT_EQ(Order.join(' '), "Edit1 ListBox1 BitBtn1 BitBtn2 Edit1 BitBtn3");
 }
 
-TEST(SpecialTags, ATokenizerErrorIsReportedAndTheDialogNotShown)
+// The editor takes lines of any length: the tags on a long one are listed.
+TEST(SpecialTags, ListsTheTagsOfALineLongerThanTheTokenizersBuffer)
 {
     TEditorWindow W;
     QString LongLine;
     for (int I = 0; I < 1500; ++I)
         LongLine += "ab ";
     SetDocument(W.Editor(), LongLine + "<#a>", 0);
-    bool Shown = false;
-    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg&) { Shown = true; };
+    QStringList Listed;
+    W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
+        Listed = Items(*Dialog.ListBox1);
+        QTest::mouseClick(Dialog.BitBtn2, Qt::LeftButton);
+    };
 
     W.Form->Action("SpecialTags")->trigger();
-    EXPECT_FALSE(Shown);
-    EXPECT_EQ(W.Messages, QStringList{QApplication::applicationName() + ": Line too long on line 1"});
+    EXPECT_EQ(Listed, QStringList{"<#a>"});
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
 }
 
 // ---------------------------------------------------------------------------

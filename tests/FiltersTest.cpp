@@ -433,7 +433,7 @@ TEST(ExprSyntaxFilter, GroupsNestedPastTheLimitAreShownUncoloured)
     }
     Deep += "x" + std::string(200000, ')');
     Expected += "x" + std::string(200000, ')');
-    EXPECT_EQ(TExprSyntaxFilter(Deep).GetRtf(), Expected);
+    EXPECT_EQ(TExprSyntaxFilter(Deep, TLineLimit::llNone).GetRtf(), Expected);
 }
 
 TEST(ExprSyntaxFilter, KeepsLineBreaksAndIndentation)

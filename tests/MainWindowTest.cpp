@@ -357,17 +357,19 @@ TEST(ColouredPaste, LeavesExactlyTheRtfDocumentAndTheTextOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), "<b>x</b>");
 }
 
-TEST(ColouredPaste, ATokenizerErrorTouchesNeitherClipboardNorDocument)
+// The editor takes lines of any length: a long one pasted is coloured whole.
+TEST(ColouredPaste, ALineLongerThanTheTokenizersBufferIsColoured)
 {
     TWindow W;
-    const QString Long(5000, QChar('a'));
+    W.Editor().selectAll();
+    const QString Long = "<b>" + QString(5000, QChar('a')) + "</b>";
     QApplication::clipboard()->setText(Long);
     W.Form->Action("EditPaste1")->trigger();
-    EXPECT_EQ(W.Editor().Text(), TemplateText);
-    EXPECT_EQ(ClipboardFormats(), "text/plain");
-    EXPECT_EQ(QApplication::clipboard()->text(), Long);
-    ASSERT_EQ(W.Messages.size(), 1);
-    EXPECT_TRUE(W.Messages[0].endsWith("Line too long on line 1")) << W.Messages[0].toStdString();
+    EXPECT_EQ(W.Editor().Text(), Long);
+    ExpectTag(W.Editor(), 0, 3);
+    ExpectPlain(W.Editor(), 3, 5000);
+    ExpectTag(W.Editor(), 5003, 4);
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
 }
 
 TEST(ColouredPaste, KeepsCharactersThatCodePage1252CannotHold)

@@ -148,12 +148,12 @@ const TDelimiterTable ExpDelimiters = {
     {tkGroup, {"(", "["}, {")", "]"}},
 };
 
-using TMake = std::unique_ptr<TCustomParser> (*)(TStream&);
+using TMake = std::unique_ptr<TCustomParser> (*)(TStream&, TLineLimit);
 
 template <class TParser>
-std::unique_ptr<TCustomParser> Make(TStream& Stream)
+std::unique_ptr<TCustomParser> Make(TStream& Stream, TLineLimit Limit)
 {
-    return TParser::Create(Stream);
+    return TParser::Create(Stream, Limit);
 }
 
 struct TTokenizer {
@@ -173,17 +173,17 @@ const TTokenizer* const AllTokenizers[] = {&TextTokenizer, &HtmlTokenizer, &EnhH
 
 // Reads every token up to and including tkEnd into Out. Out keeps what was
 // read when the parser throws.
-void ReadInto(const TTokenizer& T, TStream& Stream, std::vector<Token>& Out)
+void ReadInto(const TTokenizer& T, TStream& Stream, std::vector<Token>& Out, TLineLimit Limit = TLineLimit::llBuffer)
 {
-    const auto P = T.Create(Stream);
-    const size_t Limit = static_cast<size_t>(Stream.Size()) + 2;
+    const auto P = T.Create(Stream, Limit);
+    const size_t MostTokens = static_cast<size_t>(Stream.Size()) + 2;
     for (;;) {
         const std::string Text = P->TokenText();
         EXPECT_EQ(P->TokenText(), Text) << "asking twice for a token's text";
         Out.push_back({P->FTokenKind, Text, P->TokenOffset(), P->TokenEndOffset(), P->FLineNumber});
         if (P->FTokenKind == tkEnd)
             return;
-        if (Out.size() > Limit) {
+        if (Out.size() > MostTokens) {
             ADD_FAILURE() << "more tokens than bytes";
             return;
         }
@@ -192,11 +192,11 @@ void ReadInto(const TTokenizer& T, TStream& Stream, std::vector<Token>& Out)
     }
 }
 
-std::vector<Token> ReadAll(const TTokenizer& T, const std::string& Source)
+std::vector<Token> ReadAll(const TTokenizer& T, const std::string& Source, TLineLimit Limit = TLineLimit::llBuffer)
 {
     std::vector<Token> Out;
     TStringStream Stream(Source);
-    ReadInto(T, Stream, Out);
+    ReadInto(T, Stream, Out, Limit);
     return Out;
 }
 
@@ -221,12 +221,12 @@ std::vector<std::string> Texts(const std::vector<Token>& Tokens)
 
 // The message of the EParserError that reading all of Source raises, or ""
 // when it reads to the end.
-std::string ParserErrorOf(const TTokenizer& T, const std::string& Source)
+std::string ParserErrorOf(const TTokenizer& T, const std::string& Source, TLineLimit Limit = TLineLimit::llBuffer)
 {
     std::vector<Token> Ignored;
     TStringStream Stream(Source);
     try {
-        ReadInto(T, Stream, Ignored);
+        ReadInto(T, Stream, Ignored, Limit);
     } catch (const EParserError& E) {
         return E.what();
     }
@@ -716,7 +716,7 @@ TEST(CustomParser, ReadTokenAfterEndKeepsReturningEnd)
     };
     for (const auto& C : Cases) {
         TStringStream Stream(C.Source);
-        const auto P = C.T.Create(Stream);
+        const auto P = C.T.Create(Stream, TLineLimit::llBuffer);
         while (P->FTokenKind != tkEnd)
             P->ReadToken();
         const int32_t EndOffset = P->TokenOffset();
@@ -829,13 +829,18 @@ TEST(CustomParser, TokenLargerThanTheBufferReadsAsOneToken)
         std::string ManyLines;
         for (int I = 0; ManyLines.size() < 20000; ++I)
             ManyLines += E + "line " + std::to_string(I) + " of a long token: some text; more";
-        // A line longer than the buffer that starts inside the token.
+        // A line longer than the buffer that starts inside the token: read
+        // only with the limit lifted, as a line between tokens is.
         const std::string LongLine = E + std::string(20000, 'w') + E;
-        for (const std::string& Content : {ManyLines, LongLine}) {
+        const struct {
+            const std::string& Content;
+            TLineLimit Limit;
+        } Contents[] = {{ManyLines, TLineLimit::llBuffer}, {ManyLines, TLineLimit::llNone}, {LongLine, TLineLimit::llNone}};
+        for (const auto& [Content, Limit] : Contents) {
             for (const auto& C : Cases) {
                 const std::string Source = "x" + E + C.Open + Content + C.Close + E + "y";
                 SCOPED_TRACE(std::string(C.T.Name) + " with " + C.Open + Escaped(Content) + C.Close);
-                const std::vector<Token> Tokens = ReadAll(C.T, Source);
+                const std::vector<Token> Tokens = ReadAll(C.T, Source, Limit);
                 ASSERT_EQ(Tokens.size(), 4u);
                 EXPECT_EQ(Tokens[1].Kind, C.Kind);
                 EXPECT_EQ(Tokens[1].Text, C.Lead + Content + C.Trail);
@@ -910,6 +915,9 @@ TEST(CustomParser, LineTooLongAtTheBufferSize)
                         EXPECT_EQ(Texts(Tokens), Expected);
                         EXPECT_TRUE(CheckSpans(*T, Source, Tokens));
                     }
+                    const std::vector<Token> Lifted = ReadAll(*T, Source, TLineLimit::llNone);
+                    EXPECT_EQ(Texts(Lifted), Expected) << "with the limit lifted";
+                    EXPECT_TRUE(CheckSpans(*T, Source, Lifted));
                 }
             }
         }
@@ -949,26 +957,42 @@ TEST(CustomParser, LineTooLongHoldingADelimitedToken)
             const std::string Source =
                 "x" + std::string(Eol) + C.Open + std::string(5000, 'w') + C.Close + std::string(Eol) + "y";
             EXPECT_EQ(ParserErrorOf(C.T, Source), "Line too long on line 2") << C.T.Name << " with " << C.Open;
+            const std::vector<Token> Lifted = ReadAll(C.T, Source, TLineLimit::llNone);
+            EXPECT_EQ(Lifted.size(), 4u) << C.T.Name << " with " << C.Open;
+            EXPECT_TRUE(CheckSpans(C.T, Source, Lifted));
         }
     }
 }
 
-// After a token that grew the buffer, the long line behind it is still too
-// long when it is read between tokens.
-// Whether a line is too long never depends on the tokens before it: a
-// comment that grew the buffer does not make room for a long line after it.
-// The line feeds inside the comment are not counted, so the long line is
-// line 2.
-TEST(CustomParser, LineTooLongAfterATokenThatGrewTheBuffer)
+// Whether a line is too long never depends on where it stands: a long line
+// inside a comment is as too long as one after it (a minified style sheet's
+// rule block is no exception). With the limit lifted, each is read whole,
+// in pieces of any size.
+TEST(CustomParser, LineTooLongInsideATokenOrAfterIt)
 {
     for (const std::string_view Eol : LineBreaks) {
-        for (const size_t InToken : {6000u, 9000u, 20000u}) {
-            for (const size_t Long : {4200u, 5000u, 20000u}) {
-                const std::string E(Eol);
+        const std::string E(Eol);
+        for (const size_t InToken : {100u, 6000u, 20000u}) {
+            for (const size_t Long : {100u, 4200u, 20000u}) {
+                SCOPED_TRACE(std::to_string(InToken) + "-byte line in the comment, then a " + std::to_string(Long) +
+                             "-byte line, " + Escaped(Eol));
                 const std::string Source =
                     "<!--" + E + std::string(InToken, 'c') + E + "-->" + E + std::string(Long, 'b') + E + "x";
-                EXPECT_EQ(ParserErrorOf(HtmlTokenizer, Source), "Line too long on line 2")
-                    << InToken << "-byte line in the comment, then a " << Long << "-byte line";
+                const std::string Error = ParserErrorOf(HtmlTokenizer, Source);
+                if (InToken >= ParserBufferSize)
+                    EXPECT_EQ(Error, "Line too long on line 1");
+                else if (Long >= ParserBufferSize)
+                    EXPECT_EQ(Error, "Line too long on line 2");
+                else
+                    EXPECT_EQ(Error, "");
+                const std::vector<Token> Lifted = ReadAll(HtmlTokenizer, Source, TLineLimit::llNone);
+                EXPECT_EQ(Texts(Lifted), (std::vector<std::string>{E + std::string(InToken, 'c') + E + "--",
+                                                                    std::string(Long, 'b'), "x"}));
+                EXPECT_TRUE(CheckSpans(HtmlTokenizer, Source, Lifted));
+                TTestStream Trickle(Source, 1000);
+                std::vector<Token> Trickled;
+                ReadInto(HtmlTokenizer, Trickle, Trickled, TLineLimit::llNone);
+                EXPECT_EQ(Trickled, Lifted);
             }
         }
     }

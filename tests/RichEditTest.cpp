@@ -271,6 +271,39 @@ TEST_F(RichEditTest, LoadShowsTheFormatsTheHtmlFilterChose)
     }
 }
 
+// Lines of any length, wherever they stand (a minified page, a style sheet's
+// line outside a rule block and inside one, a formula), load coloured and
+// save byte for byte.
+TEST_F(RichEditTest, LinesOfAnyLengthLoadColouredAndSaveByteForByte)
+{
+    std::string Page, Outside, Inside, Formula;
+    for (int I = 0; I < 3000; ++I) {
+        Page += "<p>x&amp;</p>";
+        Outside += "p{}";
+        Inside += "b:c;";
+        Formula += "a+1*";
+    }
+    const struct {
+        std::string Source;
+        const char* Extension;
+    } Cases[] = {
+        {"<html>\r\n" + Page + "\r\n</html>\r\n", ".htm"},
+        {Page, ".html"},
+        {Outside + "\n", ".css"},
+        {"a {\n" + Inside + "\n}\n", ".css"},
+        {Formula + "1", ".ff1"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Source.substr(0, 20) + Case.Extension);
+        EXPECT_TRUE(RoundTrip(Case.Source, Case.Extension) == Case.Source);
+    }
+
+    Load(Page, "long.htm");
+    const int Last = static_cast<int>(Page.size()) - 4;
+    EXPECT_EQ(FormatAt(Edit, Last).fontWeight(), QFont::Bold) << "the last </p> is a tag";
+    EXPECT_EQ(ColourOf(FormatAt(Edit, Last - 5)), QColor(0, 128, 0)) << "the last &amp; is an entity";
+}
+
 TEST_F(RichEditTest, LoadShowsBytesAsCodePage1252Characters)
 {
     for (const char* Extension : Extensions) {
@@ -286,14 +319,11 @@ TEST_F(RichEditTest, LoadShowsBytesAsCodePage1252Characters)
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
 {
     const QString Missing = Dir.filePath("missing.htm");
-    const QString LongLine = Dir.filePath("long.htm");
-    WriteFile(LongLine, "<p>" + std::string(5000, 'a') + "</p>\r\n");
     struct {
         QString FileName;
         std::string Message;
     } const Cases[] = {
         {Missing, "Cannot open file " + Missing.toStdString()},
-        {LongLine, "Failed to Load Stream"},
     };
     Load("a\nb", "before.htm");
     TypeText(&Edit, "typed");
