@@ -13,13 +13,12 @@
 namespace {
 
 // The editor's text as the colouring's scans see it, read from the document
-// a character at a time so that a keystroke never copies the document. S[1]
-// is the character at document position First - 1; a line break reads as
-// "\n".
+// a character at a time so that a keystroke never copies the document; a
+// line break reads as "\n".
 class TCaretText {
 public:
-    TCaretText(const QTextDocument& Document, int First = 1)
-        : FDocument(Document), FFirst(First), FLength(std::max(Document.characterCount() - First, 0))
+    explicit TCaretText(const QTextDocument& Document)
+        : FDocument(Document), FLength(Document.characterCount() - 1)
     {
     }
 
@@ -27,30 +26,24 @@ public:
 
     QChar operator[](int Index) const
     {
-        const QChar C = FDocument.characterAt(FFirst + Index - 2);
+        const QChar C = FDocument.characterAt(Index);
         return C == QChar::ParagraphSeparator ? QChar(u'\n') : C;
     }
 
-    // The view that begins at S[Index].
-    TCaretText From(int Index) const { return TCaretText(FDocument, FFirst + Index - 1); }
-
-    // Count characters from S[Index], cut at the end; an Index below 1 is
-    // taken as 1 with the same count.
+    // Count characters from Index, cut at the end; an Index below 0 is
+    // taken as 0 with the same count.
     QString Mid(int Index, int Count) const
     {
         QString Result;
-        if (Count <= 0)
-            return Result;
-        const int Start = std::max(Index, 1);
-        const int End = std::min(Start + Count - 1, FLength);
-        for (int I = Start; I <= End; ++I)
+        const int Start = std::max(Index, 0);
+        const int End = std::min(Start + Count, FLength);
+        for (int I = Start; I < End; ++I)
             Result += (*this)[I];
         return Result;
     }
 
 private:
     const QTextDocument& FDocument;
-    int FFirst;
     int FLength;
 };
 
@@ -132,20 +125,24 @@ void ApplyFormat(QTextDocument& Document, int Start, int End, const QTextCharFor
     }
 }
 
-int WordStartBefore(const TCaretText& S, int P)
+// The start of the word that ends at the caret, behind the closing
+// character at Closing.
+int WordStartBefore(const TCaretText& T, int Closing, int Caret)
 {
-    for (int J = P; J >= 1; --J)
-        if (!IsWordChar(S[J]))
-            return J + 1;
-    return P;
+    int Start = Caret;
+    while (Start - 1 > Closing && IsWordChar(T[Start - 1]))
+        --Start;
+    return Start;
 }
 
-int WordEndAfter(const TCaretText& R, int P)
+// The end of the word that begins at First, before the opening character at
+// Opening.
+int WordEndAfter(const TCaretText& T, int First, int Opening)
 {
-    for (int K = 1; K < R.Length(); ++K)
-        if (!IsWordChar(R[K]))
-            return K - 1;
-    return P;
+    int End = First;
+    while (End < Opening && IsWordChar(T[End]))
+        ++End;
+    return End;
 }
 
 } // namespace
@@ -181,36 +178,40 @@ void TLiveColouring::EditorSelectionChange()
 // delimiters, else the word that ends at the caret.
 QString TLiveColouring::GetTagAtCaret()
 {
-    const int P = FEditor.SelStart();
+    const int Caret = FEditor.SelStart();
     const TCaretText T(*FEditor.document());
-    FTagStart = FTagEnd = P - 1;
 
-    for (int I = P - 1; I >= 1; --I) {
+    FStart = Caret - 2;
+    for (int I = Caret - 2; I >= 0; --I) {
         if (IsOpening(T[I])) {
-            FTagStart = I;
+            FStart = I;
             break;
         }
         if (IsClosing(T[I])) {
-            FTagStart = WordStartBefore(T, P);
+            FStart = WordStartBefore(T, I, Caret);
             break;
         }
     }
 
-    // The forward scan stops before the last character of the text.
-    const TCaretText R = T.From(std::max(P, 1));
-    for (int J = 1; J < R.Length(); ++J) {
-        if (IsClosing(R[J])) {
-            FTagEnd = J;
+    // The forward scan starts at the character before the caret and stops
+    // before the last character of the text. At the start of the text it
+    // starts at the caret, yet the range is measured as if from one before:
+    // it ends one character short.
+    const int First = std::max(Caret - 1, 0);
+    const int Short = Caret == 0 ? 1 : 0;
+    FEnd = 2 * Caret - 2;
+    for (int I = First; I < T.Length() - 1; ++I) {
+        if (IsClosing(T[I])) {
+            FEnd = I + 1 - Short;
             break;
         }
-        if (IsOpening(R[J])) {
-            FTagEnd = WordEndAfter(R, P);
+        if (IsOpening(T[I])) {
+            FEnd = WordEndAfter(T, First, I) - Short;
             break;
         }
     }
-    FTagEnd += P;
 
-    return T.Mid(FTagStart, FTagEnd - FTagStart);
+    return T.Mid(FStart, FEnd - FStart);
 }
 
 // A tag's style names no colour: a tag keeps the colours of its characters,
@@ -233,8 +234,8 @@ void TLiveColouring::HighlightTag(const QString& Text)
 {
     if (Text.isEmpty())
         return;
-    const int Start = std::max(FTagStart - 1, 0);
-    const int End = std::min(Start + (FTagEnd - FTagStart), FEditor.TextLength());
+    const int Start = std::max(FStart, 0);
+    const int End = std::min(Start + (FEnd - FStart), FEditor.TextLength());
 
     const TRangeLook Look = LookOf({Text.front(), Text.size() > 1 ? Text.at(1) : QChar(), Text.back()});
 

@@ -34,13 +34,15 @@ public:
 
     // The last range, counted from 1 with one character per line break: it
     // starts at TagStart and holds TagEnd - TagStart characters.
-    int TagStart() const { return FTagStart; }
-    int TagEnd() const { return FTagEnd; }
+    int TagStart() const { return FStart + 1; }
+    int TagEnd() const { return FEnd + 1; }
 
 private:
     TRichEdit& FEditor;
-    int FTagStart = 0;
-    int FTagEnd = 0;
+    // The last range, counted from 0: [FStart, FEnd), cut at both ends of
+    // the text when it is formatted.
+    int FStart = -1;
+    int FEnd = -1;
     // Set while HighlightTag formats: its own changes are not coloured again.
     bool FColouring = false;
     // Set when the change being reported added an undo step.
