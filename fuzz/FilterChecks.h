@@ -15,7 +15,8 @@
 //   is its text between its delimiters (the closing one missing only at the
 //   end of the source), and only white space lies between tokens.
 // - The only failure is "Line too long", and only for a source that has a line
-//   of ParserBufferSize bytes or more. A stream that fails part-way fails the
+//   of ParserBufferSize bytes or more. With the limit lifted nothing fails,
+//   and the body is the same. A stream that fails part-way fails the
 //   tokenizer with the stream's message after correct tokens only.
 //
 // An input of several lines is also run behind a line of white space whose
@@ -262,9 +263,27 @@ struct TFiltered {
     std::string Error;
 };
 
+// The body reads back to the source's text and is well formed.
+inline void CheckShowsSource(const std::string& Body, std::string_view Source)
+{
+    const TDecoded D = DecodeBody(Body);
+    Check(D.Fault.empty(), "the body is malformed: " + D.Fault, Source);
+    const std::string Expected = ShownText(Source);
+    if (D.Text != Expected) {
+        const size_t At = FirstDifference(D.Text, Expected);
+        Fail("the body shows other text than the source, from shown offset " + std::to_string(At) + " (shown " +
+                 std::to_string(D.Text.size()) + " bytes, source " + std::to_string(Expected.size()) + ")",
+             Source);
+    }
+}
+
 template <class TSyntaxFilter>
 TFiltered CheckFilter(std::string_view Source)
 {
+    // With the line limit lifted, as in the editor, nothing fails.
+    const std::string Lifted = TSyntaxFilter(std::string(Source), TLineLimit::llNone).GetRtf();
+    CheckShowsSource(Lifted, Source);
+
     TFiltered R;
     try {
         R.Body = TSyntaxFilter(std::string(Source)).GetRtf();
@@ -281,16 +300,7 @@ TFiltered CheckFilter(std::string_view Source)
     const size_t FirstFeed = Source.find('\n');
     const size_t FirstLine = FirstFeed == std::string_view::npos ? Source.size() : FirstFeed + 1;
     Check(FirstLine < static_cast<size_t>(ParserBufferSize), "no error for a first line too long", Source);
-
-    const TDecoded D = DecodeBody(R.Body);
-    Check(D.Fault.empty(), "the body is malformed: " + D.Fault, Source);
-    const std::string Expected = ShownText(Source);
-    if (D.Text != Expected) {
-        const size_t At = FirstDifference(D.Text, Expected);
-        Fail("the body shows other text than the source, from shown offset " + std::to_string(At) + " (shown " +
-                 std::to_string(D.Text.size()) + " bytes, source " + std::to_string(Expected.size()) + ")",
-             Source);
-    }
+    Check(R.Body == Lifted, "lifting the line limit changes the body", Source);
     return R;
 }
 
