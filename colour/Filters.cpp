@@ -15,10 +15,12 @@ namespace {
 // table: the filters' loops only append them.
 class TRtfOpeners {
 public:
+    // Only the document's own kinds: another kind's colour has no place in
+    // its colour table, and is never written in it.
     explicit TRtfOpeners(const TDocumentStyles& Document)
     {
-        for (size_t K = 0; K < FOpen.size(); ++K)
-            FOpen[K] = RtfGroupOpen(Document, static_cast<TStyleKind>(K));
+        for (const TStyleKind Kind : Document.Kinds)
+            FOpen[static_cast<size_t>(Kind)] = RtfGroupOpen(Document, Kind);
     }
     std::string_view operator[](TStyleKind Kind) const { return FOpen[static_cast<size_t>(Kind)]; }
 
