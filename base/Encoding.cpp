@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/Classes.h"
 #include "base/Codepage.h"
 
 namespace {
@@ -508,4 +509,41 @@ bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string
         return EncodeLegacy(Text, Encoding.Name, Bytes, BadIndex);
     }
     return false;
+}
+
+std::vector<TEncoding> OfferedEncodings()
+{
+    std::vector<TEncoding> Offered = {
+        Utf8Encoding(), Utf8Encoding(true), {TEncodingKind::Utf16LE, true, {}}, {TEncodingKind::Utf16BE, true, {}},
+        Cp1252Encoding(),
+    };
+    for (const char* Name : {"ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-15", "WINDOWS-1250", "WINDOWS-1251",
+                             "KOI8-R", "KOI8-U", "SHIFT_JIS", "EUC-JP", "GB18030", "BIG5", "EUC-KR"}) {
+        if (IconvKnows(Name))
+            Offered.push_back({TEncodingKind::Legacy, false, Name});
+    }
+    return Offered;
+}
+
+TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen)
+{
+    TFileText File;
+    if (Chosen) {
+        File.Encoding = *Chosen;
+    } else {
+        TDetectedEncoding Detected = DetectEncoding(Bytes);
+        File.Encoding = std::move(Detected.Encoding);
+        File.Note = std::move(Detected.Note);
+    }
+    size_t BadOffset = 0;
+    if (!DecodeText(Bytes, File.Encoding, File.Text, BadOffset))
+        throw Exception("The file is not valid " + File.Encoding.DisplayName() + " text: byte " +
+                        std::to_string(BadOffset) + " cannot be read in it.");
+    if (const size_t Zero = File.Text.find(u'\0'); Zero != std::u16string::npos) {
+        const bool Wide = File.Encoding.Kind == TEncodingKind::Utf16LE || File.Encoding.Kind == TEncodingKind::Utf16BE;
+        const size_t Offset = Wide ? BomSize(File.Encoding) + 2 * Zero : Bytes.find('\0');
+        throw Exception("The file holds a zero byte at offset " + std::to_string(Offset) +
+                        ", which the editor cannot show.");
+    }
+    return File;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class TEncodingKind { Cp1252, Utf8, Utf16LE, Utf16BE, Legacy };
 
@@ -69,3 +70,20 @@ bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string
 
 // The bytes a byte order mark takes in Encoding: 0 without one.
 size_t BomSize(const TEncoding& Encoding);
+
+// The encodings offered to choose from: the Unicode ones, code page 1252,
+// and the legacy ones of the web that iconv has here.
+std::vector<TEncoding> OfferedEncodings();
+
+// A file's bytes as the editor reads them.
+struct TFileText {
+    TEncoding Encoding;
+    std::u16string Text;
+    std::string Note;  // as TDetectedEncoding's
+};
+
+// Reads Bytes in Chosen, or in the encoding detected when Chosen is null.
+// Raises Exception, saying why, when the bytes are not text in the chosen
+// encoding or hold a zero character: the editor can show neither, and what
+// it does not show a save would lose.
+TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen = nullptr);

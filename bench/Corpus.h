@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-enum class TLineBreak { CrLf, Lf };
+#include "base/LineBreaks.h"
 
 // At least Size bytes of whole pages (whole rules, whole formula lines), cut
 // at no token: each generator stops after the first unit that reaches Size.

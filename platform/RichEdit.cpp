@@ -24,13 +24,19 @@
 
 namespace {
 
-// A plain-text document, which code page 1252 always decodes, as the control shows it.
-QString ShownText(std::string_view Bytes)
+// A block whose line ends otherwise than the document's style says so in this
+// property of its block format. Qt gives a block split in two the format of
+// the first half to both, so a new line takes the break of its own line.
+constexpr int LineBreakProperty = QTextFormat::UserProperty + 1;
+
+const char* LineBreakString(TLineBreak Break)
 {
-    std::u16string Text;
-    size_t BadOffset = 0;
-    ControlTextOfBytes(Bytes, Cp1252Encoding(), Text, BadOffset);
-    return QString::fromStdU16String(Text);
+    return Break == TLineBreak::Lf ? "\n" : "\r\n";
+}
+
+TLineBreak LineBreakOfString(std::string_view Text)
+{
+    return Text == "\n" ? TLineBreak::Lf : TLineBreak::CrLf;
 }
 
 std::string LocalPath(const QString& FileName)
@@ -48,18 +54,21 @@ std::string ConvertedDocument(TConversion& Conversion, TStream& Stream)
     return Document;
 }
 
-QString UnsavableCharacterMessage(const QString& Text, size_t Index)
+QString UnsavableCharacterMessage(const QString& Text, size_t Index, const TEncoding& Encoding)
 {
     const auto At = static_cast<qsizetype>(Index);
     const qsizetype LineStart = Text.lastIndexOf(u'\n', At - 1) + 1;
     const auto Line = Text.left(At).count(u'\n') + 1;
     const QChar C = Text.at(At);
     const QString Code = QString::number(C.unicode(), 16).toUpper().rightJustified(4, u'0');
-    return QString("Cannot save: the character \"%1\" (U+%2) on line %3, column %4 has no code in code page 1252.")
+    const QString Where = Encoding.Kind == TEncodingKind::Cp1252 ? QString("code page 1252")
+                                                                 : QString::fromStdString(Encoding.DisplayName());
+    return QString("Cannot save: the character \"%1\" (U+%2) on line %3, column %4 has no code in %5.")
         .arg(C)
         .arg(Code)
         .arg(Line)
-        .arg(At - LineStart + 1);
+        .arg(At - LineStart + 1)
+        .arg(Where);
 }
 
 // The order of a map of formats.
@@ -77,15 +86,35 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabChangesFocus(false);
 }
 
-void TRichEdit::LoadFromFile(const QString& FileName)
+void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
 {
     std::string Bytes;
     {
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
         Bytes = File.ReadAll();
     }
-    const char* LineBreak = LineBreakOf(Bytes);
-    TStringStream Stream(std::move(Bytes));
+    TFileText File;
+    try {
+        File = ReadFileText(Bytes, Encoding);
+    } catch (const Exception& E) {
+        throw Exception("Failed to Load Stream\n" + E.Message());
+    }
+    InsertFileText(FileName, Bytes, File);
+    SetLineBreaks(LineBreaksOf(File.Text));
+    FEncoding = File.Encoding;
+    FLoadNote = File.Note;
+    SetSelStart(0);
+    document()->setModified(false);
+    emit DocumentFormatChanged();
+}
+
+// A code page 1252 file goes to the conversion as its bytes; any other as
+// stand-ins, its characters named in the document the conversion gives.
+void TRichEdit::InsertFileText(const QString& FileName, const std::string& Bytes, const TFileText& File)
+{
+    const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
+    TStandIns StandIns(Cp1252 ? std::u16string_view() : File.Text, TNamedCharacters::BeyondAscii);
+    TStringStream Stream(Cp1252 ? Bytes : StandIns.Bytes());
     const auto Conversion = CreateConversionFor(LocalPath(FileName));
     if (auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get()))
         Syntax->SetLineLimit(TLineLimit::llNone);
@@ -96,6 +125,8 @@ void TRichEdit::LoadFromFile(const QString& FileName)
         throw Exception("Failed to Load Stream");
     }
     const bool IsRtf = Document.rfind("{\\rtf", 0) == 0;
+    if (IsRtf && StandIns.Count())
+        Document = StandIns.PutBack(Document);
     const std::vector<TRtfRun> Loaded = IsRtf ? ReadRtf(Document) : std::vector<TRtfRun>{};
 
     QTextDocument* Doc = document();
@@ -104,22 +135,76 @@ void TRichEdit::LoadFromFile(const QString& FileName)
     if (IsRtf)
         InsertRuns(Loaded);
     else
-        insertPlainText(ShownText(Document));
+        insertPlainText(QString::fromStdU16String(ControlTextOf(File.Text)));
     Doc->setUndoRedoEnabled(true);
-    FLineBreak = LineBreak;
-    SetSelStart(0);
-    Doc->setModified(false);
+}
+
+void TRichEdit::SetLineBreaks(const TLineBreaks& Breaks)
+{
+    FLineBreak = LineBreakString(Breaks.Common);
+    QTextBlockFormat Own;
+    for (const auto& [Line, Break] : Breaks.Others) {
+        const QTextBlock Block = document()->findBlockByNumber(static_cast<int>(Line));
+        if (!Block.isValid())
+            break;
+        Own.setProperty(LineBreakProperty, static_cast<int>(Break));
+        QTextCursor(Block).mergeBlockFormat(Own);
+    }
+}
+
+void TRichEdit::SetLineBreak(const char* Value)
+{
+    FLineBreak = Value;
+    emit DocumentFormatChanged();
+}
+
+bool TRichEdit::MixedLineBreaks() const
+{
+    const TLineBreak Common = LineBreakOfString(FLineBreak);
+    for (QTextBlock Block = document()->begin(); Block.next().isValid(); Block = Block.next()) {
+        const QVariant Own = Block.blockFormat().property(LineBreakProperty);
+        if (Own.isValid() && Own.toInt() != static_cast<int>(Common))
+            return true;
+    }
+    return false;
+}
+
+void TRichEdit::SetEncoding(const TEncoding& Value)
+{
+    FEncoding = Value;
+    emit DocumentFormatChanged();
 }
 
 std::string TRichEdit::DocumentBytes(int Start, int End) const
 {
     if (!FPlainText)
         return WriteRtf(Runs(Start, End));
-    const TEncodedText File =
-        FileBytesOf(TextBetween(Start, End).toStdU16String(), Cp1252Encoding(), FLineBreak, TUnwritable::Refuse);
-    if (File.BadIndex != std::string::npos)
-        throw Exception(UnsavableCharacterMessage(Text(), Start + File.BadIndex).toStdString());
-    return File.Bytes;
+    // The file's text, each line ended by its own break; where a CR LF went
+    // in, the control had one character.
+    std::u16string FileText;
+    std::vector<size_t> CrLfEnds;
+    const TLineBreak Common = LineBreakOfString(FLineBreak);
+    for (QTextBlock Block = document()->findBlock(Start); Block.isValid() && Block.position() <= End;
+         Block = Block.next()) {
+        const int From = std::max(Block.position(), Start);
+        const int To = std::min(Block.position() + Block.length() - 1, End);
+        FileText += FileTextOf(Block.text().mid(From - Block.position(), To - From).toStdU16String());
+        if (To == End || !Block.next().isValid())
+            break;
+        const QVariant Own = Block.blockFormat().property(LineBreakProperty);
+        const TLineBreak Break = Own.isValid() ? static_cast<TLineBreak>(Own.toInt()) : Common;
+        FileText += LineBreakText(Break);
+        if (Break == TLineBreak::CrLf)
+            CrLfEnds.push_back(FileText.size());
+    }
+    std::string Bytes;
+    size_t BadIndex = 0;
+    if (!EncodeText(FileText, FEncoding, Bytes, BadIndex)) {
+        const auto Before = std::lower_bound(CrLfEnds.begin(), CrLfEnds.end(), BadIndex + 1) - CrLfEnds.begin();
+        throw EUnsavableCharacter(
+            UnsavableCharacterMessage(Text(), Start + BadIndex - static_cast<size_t>(Before), FEncoding).toStdString());
+    }
+    return Bytes;
 }
 
 void TRichEdit::SaveToFile(const QString& FileName)

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Encoding.h"
+#include "base/Classes.h"
+#include "base/LineBreaks.h"
 #include "base/Rtf.h"
 
 class QPrinter;
@@ -32,18 +35,32 @@ class TRichEdit : public QPlainTextEdit {
 public:
     explicit TRichEdit(QWidget* Parent = nullptr);
 
-    // Loads FileName through the conversion registered for its extension.
-    // Raises "Cannot open file %s" or "Failed to Load Stream" and leaves the
-    // control as it was.
-    void LoadFromFile(const QString& FileName);
-    // Writes the raw text in plain-text mode (RTF otherwise) through a
+    // Loads FileName through the conversion registered for its extension,
+    // read in Encoding, or in the encoding detected when Encoding is null.
+    // Raises "Cannot open file %s" or "Failed to Load Stream" (with the
+    // reason when the bytes cannot be shown) and leaves the control as it
+    // was.
+    void LoadFromFile(const QString& FileName, const TEncoding* Encoding = nullptr);
+    // Writes the raw text in plain-text mode (RTF otherwise) in the
+    // document's encoding, each line with its own line break, through a
     // temporary file put in place only when complete. Raises "Cannot create
-    // file %s", or names the first character that code page 1252 cannot hold.
+    // file %s", or EUnsavableCharacter naming the first character that the
+    // encoding cannot hold.
     void SaveToFile(const QString& FileName);
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
-    // "\r\n" or "\n": that of the file loaded last, "\r\n" for a new document.
+    // "\r\n" or "\n": the break of most lines of the file loaded last,
+    // "\r\n" for a new document. A line that ended otherwise keeps its own.
     const char* LineBreak() const { return FLineBreak; }
+    void SetLineBreak(const char* Value);
+    // Whether some line breaks differ from LineBreak().
+    bool MixedLineBreaks() const;
+    // The encoding the document is saved in: that of the file loaded last,
+    // as detected or chosen, unless set since.
+    const TEncoding& Encoding() const { return FEncoding; }
+    void SetEncoding(const TEncoding& Value);
+    // Why the file loaded last is not read as it says it is, or empty.
+    const std::string& LoadNote() const { return FLoadNote; }
 
     // The whole text, one "\n" per line break: positions in it are the
     // control's positions.
@@ -88,6 +105,10 @@ public:
     // into an RTF document by this, when set, and inserted coloured.
     std::function<std::string(const QString&)> FOnForeignText;
 
+signals:
+    // The encoding or the line-break style changed (a load, a choice).
+    void DocumentFormatChanged();
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* Source) const override;
@@ -107,5 +128,16 @@ private:
     bool FPlainText = false;
     bool FPastingClipboard = false;
     bool FDroppingOwnText = false;
+    void InsertFileText(const QString& FileName, const std::string& Bytes, const TFileText& File);
+    void SetLineBreaks(const TLineBreaks& Breaks);
+
     const char* FLineBreak = "\r\n";
+    TEncoding FEncoding = Utf8Encoding();
+    std::string FLoadNote;
+};
+
+// The refusal to save a character that the document's encoding cannot hold.
+class EUnsavableCharacter : public Exception {
+public:
+    using Exception::Exception;
 };

@@ -187,3 +187,43 @@ TEST(Encoding, EncodeStopsAtTheFirstCharacterWithoutBytes)
         EXPECT_EQ(Bytes, C.Before) << C.Encoding.DisplayName();
     }
 }
+
+TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
+{
+    const TEncoding Utf16LE{TEncodingKind::Utf16LE, true, {}};
+    const struct {
+        std::string Bytes;
+        const TEncoding* Chosen;
+        std::string Message;
+    } Cases[] = {
+        {"<html>\n<p>before\0after</p>\n"s, nullptr,
+         "The file holds a zero byte at offset 16, which the editor cannot show."},
+        {"\xFF\xFE<\0p\0\0\0>\0"s, nullptr, "The file holds a zero byte at offset 6, which the editor cannot show."},
+        {"caf\xE9", &Utf16LE, "The file is not valid UTF-16 LE text: byte 4 cannot be read in it."},
+        {"\xFF\xFE<\0p"s, nullptr, "The file is not valid UTF-16 LE text: byte 4 cannot be read in it."},
+    };
+    for (const auto& C : Cases) {
+        std::string Message = "(read)";
+        try {
+            ReadFileText(C.Bytes, C.Chosen);
+        } catch (const std::exception& E) {
+            Message = E.what();
+        }
+        EXPECT_EQ(Message, C.Message);
+    }
+}
+
+TEST(Encoding, ReadFileTextDetectsUnlessTold)
+{
+    const std::string Bytes = "<meta charset=utf-8>caf\xE9";
+    const TFileText Detected = ReadFileText(Bytes);
+    EXPECT_EQ(Detected.Encoding, Cp1252Encoding());
+    EXPECT_EQ(Detected.Text, u"<meta charset=utf-8>café");
+    EXPECT_FALSE(Detected.Note.empty());
+
+    const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    const TFileText Chosen = ReadFileText(Bytes, &Koi8);
+    EXPECT_EQ(Chosen.Encoding, Koi8);
+    EXPECT_EQ(Chosen.Text, u"<meta charset=utf-8>cafИ");
+    EXPECT_TRUE(Chosen.Note.empty());
+}

@@ -567,3 +567,118 @@ TEST_F(RichEditTest, UndoBackToTheSavedStateClearsModified)
 }
 
 } // namespace
+
+// --- Encodings and line breaks -------------------------------------------------
+
+namespace {
+
+class EncodingTest : public RichEditTest {
+protected:
+    std::string Save()
+    {
+        Edit.SetPlainText(true);
+        Edit.SaveToFile(Dir.filePath("saved.htm"));
+        Edit.SetPlainText(false);
+        return ReadFile(Dir.filePath("saved.htm"));
+    }
+};
+
+const std::string Utf8Page = "<p title=\"\xD0\x97\">\xE2\x80\x9C" "Hi\xE2\x80\x9D \xC2\xA7 \xD0\x97\xD0\xB4\xD1\x80 \xF0\x9F\x98\x80</p>\r\n";
+const std::u16string Utf8PageText = u"<p title=\"З\">“Hi” § Здр 😀</p>\n";
+
+} // namespace
+
+TEST_F(EncodingTest, UnicodePagesShowTheirCharactersAndSaveTheirBytes)
+{
+    std::string Utf16LE = "\xFF\xFE", Utf16BE = "\xFE\xFF";
+    for (const char16_t C : u"<p>Здравствуйте 😀</p>\r\n<i>x</i>"s) {
+        Utf16LE += {static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
+        Utf16BE += {static_cast<char>(C >> 8), static_cast<char>(C & 0xFF)};
+    }
+    const struct {
+        std::string Bytes;
+        std::u16string Shown;
+        const char* Encoding;
+    } Cases[] = {
+        {Utf8Page, Utf8PageText, "UTF-8"},
+        {"\xEF\xBB\xBF" + Utf8Page, Utf8PageText, "UTF-8 with BOM"},
+        {Utf16LE, u"<p>Здравствуйте 😀</p>\n<i>x</i>", "UTF-16 LE"},
+        {Utf16BE, u"<p>Здравствуйте 😀</p>\n<i>x</i>", "UTF-16 BE"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Encoding);
+        Load(C.Bytes, "page.htm");
+        EXPECT_EQ(Edit.Text().toStdU16String(), C.Shown);
+        EXPECT_EQ(Edit.Encoding().DisplayName(), C.Encoding);
+        // Tags stay whole and coloured, whatever characters they hold.
+        const QTextCharFormat Tag = FormatAt(Edit, 1);
+        EXPECT_TRUE(Tag.fontWeight() >= QFont::Bold);
+        EXPECT_EQ(Save(), C.Bytes);
+    }
+}
+
+TEST_F(EncodingTest, TypedCharactersAreSavedInTheDocumentsEncoding)
+{
+    Load(Utf8Page, "page.htm");
+    Edit.SetSelStart(3);
+    TypeText(&Edit, QString::fromUtf16(u"café Ж"));
+    std::string Expected = Utf8Page;
+    Expected.insert(3, "caf\xC3\xA9 \xD0\x96");
+    EXPECT_EQ(Save(), Expected);
+}
+
+TEST_F(EncodingTest, SaveInAnotherEncodingRefusesWhatItCannotHold)
+{
+    Load(Utf8Page, "page.htm");
+    Edit.SetEncoding(Cp1252Encoding());
+    Edit.SetPlainText(true);
+    const std::string Message = MessageOf([&] { Edit.SaveToFile(Dir.filePath("saved.htm")); });
+    EXPECT_NE(Message.find("U+0417"), std::string::npos) << Message;
+    EXPECT_NE(Message.find("column 11"), std::string::npos) << Message;
+    EXPECT_FALSE(QFile::exists(Dir.filePath("saved.htm")));
+
+    Edit.SetEncoding({TEncodingKind::Utf16LE, true, {}});
+    const std::string Saved = Save();
+    EXPECT_EQ(Saved.substr(0, 6), "\xFF\xFE<\0p\0"s);
+    EXPECT_EQ(Saved.size(), 2 + 2 * (Utf8PageText.size() + 1));
+}
+
+TEST_F(EncodingTest, ReopenInAnotherEncoding)
+{
+    Load("<p>\xF0\xD2\xC9</p>", "page.htm");
+    EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"<p>\u00F0\u00D2\u00C9</p>"));
+    const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    Edit.LoadFromFile(Dir.filePath("page.htm"), &Koi8);
+    EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"<p>При</p>"));
+    EXPECT_EQ(Save(), "<p>\xF0\xD2\xC9</p>");
+    const TEncoding Utf8 = Utf8Encoding();
+    EXPECT_EQ(MessageOf([&] { Edit.LoadFromFile(Dir.filePath("page.htm"), &Utf8); }),
+              "Failed to Load Stream\nThe file is not valid UTF-8 text: byte 3 cannot be read in it.");
+    EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"<p>При</p>"));
+}
+
+TEST_F(EncodingTest, ZeroByteIsRefusedSayingWhere)
+{
+    Load("<p>kept</p>", "kept.htm");
+    for (const std::string& Bytes : {"<html>\n<p>before\0after</p>\n"s, "\xFF\xFE<\0\0\0"s}) {
+        WriteFile(Dir.filePath("nul.htm"), Bytes);
+        const std::string Message = MessageOf([&] { Edit.LoadFromFile(Dir.filePath("nul.htm")); });
+        EXPECT_EQ(Message.rfind("Failed to Load Stream\nThe file holds a zero byte at offset ", 0), 0u) << Message;
+        EXPECT_EQ(Edit.Text(), "<p>kept</p>");
+    }
+}
+
+TEST_F(EncodingTest, EachLineKeepsItsOwnBreakAndANewLineTakesItsLines)
+{
+    Load("<p>a</p>\n<p>b</p>\r\n<p>c</p>\r\n", "mixed.htm");
+    EXPECT_STREQ(Edit.LineBreak(), "\r\n");
+    EXPECT_TRUE(Edit.MixedLineBreaks());
+    EXPECT_EQ(Save(), "<p>a</p>\n<p>b</p>\r\n<p>c</p>\r\n");
+
+    // Split the LF line and the CR LF line: each half keeps its line's break.
+    Edit.SetSelStart(3);
+    TypeText(&Edit, "\n");
+    Edit.SetSelStart(static_cast<int>(std::string("<p>\na</p>\n<p>").size()));
+    TypeText(&Edit, "\n");
+    EXPECT_EQ(Save(), "<p>\na</p>\n<p>\r\nb</p>\r\n<p>c</p>\r\n");
+}

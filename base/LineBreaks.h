@@ -1,0 +1,29 @@
+// Each line's own line break. A file may end its lines in more than one way;
+// saving it must give every line back the break it had, and a line the user
+// adds takes the break of the line it was split from. The most common break
+// is the file's style; only the lines that end otherwise are listed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class TLineBreak { CrLf, Lf };
+
+std::u16string_view LineBreakText(TLineBreak Break);
+
+struct TLineBreaks {
+    // The break of most lines; CR LF when the text has none, as a new
+    // document has, and when CR LF and LF are equally common.
+    TLineBreak Common = TLineBreak::CrLf;
+    // The lines, counted from 0, whose break is not Common, in order.
+    std::vector<std::pair<size_t, TLineBreak>> Others;
+
+    bool operator==(const TLineBreaks&) const = default;
+};
+
+// The breaks of a file's text: LF, or CR LF. A carriage return alone ends no
+// line.
+TLineBreaks LineBreaksOf(std::u16string_view FileText);
