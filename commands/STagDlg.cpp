@@ -9,13 +9,20 @@
 #include "platform/Clipboard.h"
 #include "base/Codepage.h"
 #include "base/DocumentText.h"
+#include "base/Encoding.h"
 #include "platform/RichEdit.h"
 
 namespace {
 
+// Tags come from the editor's text as UTF-8; bytes that are not UTF-8 are
+// code page 1252.
 QString ItemOf(const std::string& Tag)
 {
-    return QString::fromStdU16String(ControlTextOf(DecodeCp1252(Tag)));
+    std::u16string Text;
+    size_t BadOffset = 0;
+    if (!DecodeText(Tag, Utf8Encoding(), Text, BadOffset))
+        Text = DecodeCp1252(Tag);
+    return QString::fromStdU16String(ControlTextOf(Text));
 }
 
 int CompareText(const QString& A, const QString& B)

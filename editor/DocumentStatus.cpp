@@ -40,13 +40,14 @@ TDocumentStatus::TDocumentStatus(TRichEdit& Editor, QStatusBar& Bar) : QObject(&
     Modified = NewPanel(Bar, "ModifiedPanel");
     connect(&FEditor, &QPlainTextEdit::cursorPositionChanged, this, &TDocumentStatus::UpdatePosition);
     connect(&FEditor, &QPlainTextEdit::modificationChanged, this, &TDocumentStatus::UpdateModified);
+    connect(&FEditor, &TRichEdit::DocumentFormatChanged, this, &TDocumentStatus::Update);
     Update();
 }
 
 void TDocumentStatus::Update()
 {
     UpdatePosition();
-    Encoding->setText("Windows-1252");
+    Encoding->setText(QString::fromStdString(FEditor.Encoding().DisplayName()));
     LineBreak->setText(LineBreakText(FEditor));
     UpdateModified(FEditor.document()->isModified());
 }
@@ -71,5 +72,6 @@ QString TDocumentStatus::PositionText(const TRichEdit& Editor)
 
 QString TDocumentStatus::LineBreakText(const TRichEdit& Editor)
 {
-    return std::string_view(Editor.LineBreak()) == "\n" ? "LF" : "CR LF";
+    const QString Style = std::string_view(Editor.LineBreak()) == "\n" ? "LF" : "CR LF";
+    return Editor.MixedLineBreaks() ? Style + " (mixed)" : Style;
 }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QInputDialog>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
@@ -71,6 +72,10 @@ const TActionRow ActionTable[] = {
     {"FileSave1", "File", "&Save", "Save|Save current file", 8, "Ctrl+S", &THtmlForm::FileSave1Execute},
     {"FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", -1, "",
      &THtmlForm::FileSave1Execute},
+    {"FileSaveEncoding1", "File", "Save with &Encoding...", "Save with Encoding|Save current file in another encoding",
+     -1, "", &THtmlForm::FileSaveEncoding1Execute},
+    {"FileReopenEncoding1", "File", "&Reopen with Encoding...",
+     "Reopen with Encoding|Read current file again in another encoding", -1, "", &THtmlForm::FileReopenEncoding1Execute},
     {"FileExit1", "File", "E&xit", "Exit|Exit application", -1, "", &THtmlForm::FileExit1Execute},
     {"EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", 0, "Ctrl+X",
      &THtmlForm::EditCut1Execute},
@@ -101,7 +106,7 @@ const TActionRow ActionTable[] = {
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
-const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "-", "LaunchBrowser",
+const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "-", "LaunchBrowser",
                                 "-", "FilePrintCmd", "-", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "EditReplace1"};
@@ -208,6 +213,21 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     FColouring = new TLiveColouring(*FEditor);
     CreateDialogs();
 
+    FEncodingDialog = [this](const TEncoding& Current, TEncoding& Chosen) {
+        const std::vector<TEncoding> Offered = OfferedEncodings();
+        QStringList Names;
+        for (const TEncoding& Encoding : Offered)
+            Names << QString::fromStdString(Encoding.DisplayName());
+        const auto At = std::find(Offered.begin(), Offered.end(), Current);
+        bool Ok = false;
+        const QString Name = QInputDialog::getItem(this, "Encoding", "Encoding:", Names,
+                                                   At == Offered.end() ? 0 : static_cast<int>(At - Offered.begin()),
+                                                   false, &Ok);
+        if (!Ok)
+            return false;
+        Chosen = Offered[static_cast<size_t>(Names.indexOf(Name))];
+        return true;
+    };
     FSaveDialog = [this](const QString& Proposed) {
         return RunFileDialog(this, QFileDialog::AcceptSave, QString(), SaveFilter, Proposed);
     };
@@ -347,6 +367,7 @@ void THtmlForm::FormShow()
         FEditor->selectAll();
         SetClipboardText(FEditor->Text());
         EditPaste1Execute(nullptr);
+        FEditor->SetEncoding(NewDocumentEncoding());
     }
     FEditor->SetModified(false);
     ApplyCaption();
@@ -360,9 +381,21 @@ void THtmlForm::ApplyCaption()
     setWindowTitle(QString("%1 - %2").arg(ProgramName, FFileName));
 }
 
-void THtmlForm::LoadDocument(const QString& FileName)
+void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
 {
-    FEditor->LoadFromFile(FileName);
+    FEditor->LoadFromFile(FileName, Encoding);
+    if (!FEditor->LoadNote().empty())
+        InformationDlg(this, "Encoding", QString::fromStdString(FEditor->LoadNote()));
+}
+
+// UTF-8, unless the settings name another encoding for new documents.
+TEncoding THtmlForm::NewDocumentEncoding()
+{
+    TEncoding Encoding = Utf8Encoding();
+    const QString Name = ReadSetting("Html Editor", "Encoding");
+    if (!Name.isEmpty() && !EncodingOfName(Name.toStdString(), Encoding))
+        throw Exception("The encoding \"" + Name.toStdString() + "\" named for new documents is not supported.");
+    return Encoding;
 }
 
 // ---------------------------------------------------------------------------
@@ -471,6 +504,7 @@ void THtmlForm::FileNew1Execute(QObject*)
     if (Template.isEmpty())
         return;
     LoadDocument(Template);
+    FEditor->SetEncoding(NewDocumentEncoding());
     FFileName = "Untitled";
     FEditor->SetModified(false);
     ApplyCaption();
@@ -502,18 +536,69 @@ QString THtmlForm::RunSaveDialog(QObject* Sender)
 
 void THtmlForm::FileSave1Execute(QObject* Sender)
 {
+    SaveDocument(Sender);
+}
+
+bool THtmlForm::SaveDocument(QObject* Sender)
+{
     const QString FileName = RunSaveDialog(Sender);
     if (FileName.isEmpty())
-        return;
-    {
-        // Saved as plain text, whatever becomes of the save; RTF otherwise.
-        FEditor->SetPlainText(true);
-        const auto BackToRtf = qScopeGuard([this] { FEditor->SetPlainText(false); });
-        FEditor->SaveToFile(FileName);
+        return false;
+    try {
+        WritePlainText(FileName);
+    } catch (const EUnsavableCharacter& E) {
+        // Code page 1252 holds few characters; UTF-8 holds them all.
+        if (FEditor->Encoding().Kind != TEncodingKind::Cp1252)
+            throw;
+        const QString Offer = QString::fromStdString(E.Message()) + "\n\nSave the document as UTF-8 instead?";
+        if (ConfirmDlg(this, Offer) != QMessageBox::Yes)
+            return false;
+        FEditor->SetEncoding(Utf8Encoding());
+        WritePlainText(FileName);
     }
     FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     ApplyCaption();
+    return true;
+}
+
+// Saved as plain text, whatever becomes of the save; RTF otherwise.
+void THtmlForm::WritePlainText(const QString& FileName)
+{
+    FEditor->SetPlainText(true);
+    const auto BackToRtf = qScopeGuard([this] { FEditor->SetPlainText(false); });
+    FEditor->SaveToFile(FileName);
+}
+
+// Saved under the name Save proposes; the document keeps its encoding when
+// the save does not happen.
+void THtmlForm::FileSaveEncoding1Execute(QObject*)
+{
+    TEncoding Chosen;
+    if (!FEncodingDialog(FEditor->Encoding(), Chosen))
+        return;
+    const TEncoding Before = FEditor->Encoding();
+    FEditor->SetEncoding(Chosen);
+    bool Saved = false;
+    try {
+        Saved = SaveDocument(Action("FileSave1"));
+    } catch (...) {
+        FEditor->SetEncoding(Before);
+        throw;
+    }
+    if (!Saved)
+        FEditor->SetEncoding(Before);
+}
+
+void THtmlForm::FileReopenEncoding1Execute(QObject*)
+{
+    if (FFileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FFileName))
+        throw Exception("There is no file to read again: the document has not been saved.");
+    TEncoding Chosen;
+    if (!FEncodingDialog(FEditor->Encoding(), Chosen) || !QuerySaveChanges())
+        return;
+    LoadDocument(FFileName, &Chosen);
+    FEditor->SetModified(false);
 }
 
 void THtmlForm::FileExit1Execute(QObject*)
@@ -580,10 +665,10 @@ void THtmlForm::SpecialTagsExecute(QObject*)
 {
     FSpecialTagDlg->ListBox1->clear();
     {
-        // The tokenizer reads a document's bytes; a character that they
-        // cannot hold (only typing or pasting brings one in) is no markup.
+        // The tokenizer reads the text as UTF-8, so that a special tag
+        // holding any character comes out whole.
         TStringStream Stream(
-            FileBytesOf(FEditor->Text().toStdU16String(), Cp1252Encoding(), "\r\n", TUnwritable::Question).Bytes);
+            FileBytesOf(FEditor->Text().toStdU16String(), Utf8Encoding(), "\r\n", TUnwritable::Question).Bytes);
         TListBoxTags Items(*FSpecialTagDlg->ListBox1);
         ExtractSpecialTags(Stream, Items, TLineLimit::llNone);
     }

@@ -48,6 +48,8 @@ public:
     void FileNew1Execute(QObject* Sender);
     void FileOpen1Execute(QObject* Sender);
     void FileSave1Execute(QObject* Sender);
+    void FileSaveEncoding1Execute(QObject* Sender);
+    void FileReopenEncoding1Execute(QObject* Sender);
     void FileExit1Execute(QObject* Sender);
     void FilePrintCmdExecute(QObject* Sender);
     void LaunchBrowserExecute(QObject* Sender);
@@ -80,6 +82,8 @@ public:
     // Seams for the dialogs the document commands run: each returns the
     // user's choice, an empty name for Cancel.
     std::function<QString(const QString& Proposed)> FSaveDialog;
+    // Offers the encodings, Current chosen; false for Cancel.
+    std::function<bool(const TEncoding& Current, TEncoding& Chosen)> FEncodingDialog;
     std::function<QString()> FOpenDialog;
     std::function<bool(QPrinter&)> FPrintDialog;
 
@@ -101,8 +105,12 @@ private:
     void UpdateEditActions();
     void InsertTag(const QString& Text, int CaretBack);
     void ShowEditorMenu(const QPoint& Position);
-    void LoadDocument(const QString& FileName);
+    void LoadDocument(const QString& FileName, const TEncoding* Encoding = nullptr);
+    static TEncoding NewDocumentEncoding();
     QString RunSaveDialog(QObject* Sender);
+    // Runs the save dialog and saves; false when nothing was saved.
+    bool SaveDocument(QObject* Sender);
+    void WritePlainText(const QString& FileName);
 
     QString FFileName;
     TRichEdit* FEditor = nullptr;

@@ -29,6 +29,8 @@
 #include "platform/LineNumbers.h"
 #include "platform/State.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 void WriteBytes(const QString& FileName, const QByteArray& Bytes)
@@ -167,14 +169,26 @@ TEST(DocumentStatus, ShowsTheEncodingTheLineBreaksAndUnsavedChanges)
     TRichEdit Editor;
     QStatusBar Bar;
     TDocumentStatus Status(Editor, Bar);
-    EXPECT_EQ(Status.Encoding->text(), "Windows-1252");
+    EXPECT_EQ(Status.Encoding->text(), "UTF-8");
     EXPECT_EQ(Status.LineBreak->text(), "CR LF");
     EXPECT_EQ(Status.Modified->text(), "");
 
-    WriteBytes(Dir.filePath("unix.htm"), "<p>a</p>\n<p>b</p>\n");
-    Editor.LoadFromFile(Dir.filePath("unix.htm"));
-    Status.Update();
-    EXPECT_EQ(Status.LineBreak->text(), "LF");
+    // A load says what it found, without being asked.
+    const struct {
+        std::string Bytes;
+        const char* Encoding;
+        const char* LineBreak;
+    } Loads[] = {
+        {"<p>a</p>\n<p>b</p>\n", "Windows-1252", "LF"},
+        {"\xFF\xFE<\0p\0>\0\r\0\n\0"s, "UTF-16 LE", "CR LF"},
+        {"<p>\xC2\xA7</p>\n<p>b</p>\r\n<p>c</p>\n", "UTF-8", "LF (mixed)"},
+    };
+    for (const auto& Load : Loads) {
+        WriteBytes(Dir.filePath("page.htm"), QByteArray::fromStdString(Load.Bytes));
+        Editor.LoadFromFile(Dir.filePath("page.htm"));
+        EXPECT_EQ(Status.Encoding->text(), Load.Encoding);
+        EXPECT_EQ(Status.LineBreak->text(), Load.LineBreak);
+    }
 
     Editor.show();
     QTest::keyClicks(&Editor, "x");

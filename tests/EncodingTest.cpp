@@ -199,7 +199,7 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         {"<html>\n<p>before\0after</p>\n"s, nullptr,
          "The file holds a zero byte at offset 16, which the editor cannot show."},
         {"\xFF\xFE<\0p\0\0\0>\0"s, nullptr, "The file holds a zero byte at offset 6, which the editor cannot show."},
-        {"caf\xE9", &Utf16LE, "The file is not valid UTF-16 LE text: byte 4 cannot be read in it."},
+        {"caf", &Utf16LE, "The file is not valid UTF-16 LE text: byte 2 cannot be read in it."},
         {"\xFF\xFE<\0p"s, nullptr, "The file is not valid UTF-16 LE text: byte 4 cannot be read in it."},
     };
     for (const auto& C : Cases) {

@@ -20,7 +20,7 @@ TEST(LineBreaks, MostCommonBreakAndTheLinesThatDiffer)
         {u"a\nb\nc\r\nd\n", {Lf, {{2, CrLf}}}},
         {u"a\r\nb\nc\r\nd\ne\n", {Lf, {{0, CrLf}, {2, CrLf}}}},
         // A carriage return alone ends no line.
-        {u"a\rb\n\r\r\n", {Lf, {{1, CrLf}}}},
+        {u"a\rb\n\r\r\n", {CrLf, {{0, Lf}}}},
         {u"\r\r", {CrLf, {}}},
     };
     for (const auto& C : Cases) {

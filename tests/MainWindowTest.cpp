@@ -26,6 +26,8 @@
 #include "EditorWindow.h"
 #include "editor/Pictures.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const QString TemplateText = QString(THtmlForm::DefaultTemplate);
@@ -184,6 +186,10 @@ const TActionCase Actions[] = {
     {"FileOpen1", "File", "&Open", "Open", "Open a file", true, "Ctrl+O"},
     {"FileSave1", "File", "&Save", "Save", "Save current file", true, "Ctrl+S"},
     {"FileSaveAs1", "File", "Save &As...", "Save As", "Save current file with different name", false, ""},
+    {"FileSaveEncoding1", "File", "Save with &Encoding...", "Save with Encoding", "Save current file in another encoding",
+     false, ""},
+    {"FileReopenEncoding1", "File", "&Reopen with Encoding...", "Reopen with Encoding",
+     "Read current file again in another encoding", false, ""},
     {"FileExit1", "File", "E&xit", "Exit", "Exit application", false, ""},
     {"EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", true, "Ctrl+X"},
     {"EditCopy1", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", true, "Ctrl+C"},
@@ -208,7 +214,7 @@ const TActionCase Actions[] = {
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
 {
     TWindow W;
-    EXPECT_EQ(W.Form->actions().size(), 23);
+    EXPECT_EQ(W.Form->actions().size(), 25);
     for (const TActionCase& C : Actions) {
         SCOPED_TRACE(C.Name);
         const QAction* A = W.Form->Action(C.Name);
@@ -592,3 +598,78 @@ TEST_F(DocumentCommands, PrintGivesPagesWithTheDocumentsText)
 }
 
 } // namespace
+
+namespace {
+
+std::string FileBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll().toStdString() : "(missing)";
+}
+
+void PutFile(const QString& FileName, const std::string& Bytes)
+{
+    QFile File(FileName);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+}
+
+} // namespace
+
+TEST_F(DocumentCommands, CodePage1252RefusalOffersUtf8)
+{
+    const QString Page = Dir.filePath("page.htm");
+    PutFile(Page, "<p>caf\xE9</p>");
+    OpenAnswer = SaveAnswer = Page;
+    W->Form->Action("FileOpen1")->trigger();
+    ASSERT_EQ(W->Editor().Encoding(), Cp1252Encoding());
+    W->Editor().SetSelStart(3);
+    W->Editor().SetSelText(QString::fromUtf16(u"Ж"));
+
+    W->Answer = QMessageBox::No;
+    W->Form->Action("FileSave1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_TRUE(W->Messages[0].startsWith("Confirm: Cannot save: the character")) << W->Messages[0].toStdString();
+    EXPECT_TRUE(W->Messages[0].endsWith("Save the document as UTF-8 instead?")) << W->Messages[0].toStdString();
+    EXPECT_EQ(FileBytes(Page), "<p>caf\xE9</p>");
+
+    W->Answer = QMessageBox::Yes;
+    W->Form->Action("FileSave1")->trigger();
+    EXPECT_EQ(FileBytes(Page), "<p>\xD0\x96" "caf\xC3\xA9</p>");
+    EXPECT_EQ(W->Editor().Encoding(), Utf8Encoding());
+    EXPECT_FALSE(W->Editor().Modified());
+}
+
+TEST_F(DocumentCommands, SaveAndReopenWithAnotherEncoding)
+{
+    const QString Page = Dir.filePath("page.htm");
+    PutFile(Page, "<p>\xD0\x97</p>");
+    OpenAnswer = SaveAnswer = Page;
+    W->Form->Action("FileOpen1")->trigger();
+    TEncoding Answer{TEncodingKind::Utf16BE, true, {}};
+    W->Form->FEncodingDialog = [&](const TEncoding&, TEncoding& Chosen) {
+        Chosen = Answer;
+        return true;
+    };
+    W->Form->Action("FileSaveEncoding1")->trigger();
+    EXPECT_EQ(FileBytes(Page), "\xFE\xFF\0<\0p\0>\x04\x17\0<\0/\0p\0>"s);
+
+    Answer = {TEncodingKind::Legacy, false, "KOI8-R"};
+    W->Form->Action("FileSaveEncoding1")->trigger();
+    EXPECT_EQ(FileBytes(Page), "<p>\xFA</p>");
+
+    Answer = Cp1252Encoding();
+    W->Form->Action("FileReopenEncoding1")->trigger();
+    EXPECT_EQ(W->Editor().Text(), QString::fromUtf16(u"<p>\u00FA</p>"));
+    EXPECT_TRUE(W->Messages.isEmpty()) << W->Messages.join('\n').toStdString();
+}
+
+TEST_F(DocumentCommands, NewDocumentsAreUtf8UnlessTheSettingsSayOtherwise)
+{
+    EXPECT_EQ(W->Editor().Encoding(), Utf8Encoding());
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+    Settings.setValue("Html Editor/Encoding", "koi8-r");
+    Settings.sync();
+    TWindow Other;
+    EXPECT_EQ(Other.Editor().Encoding().DisplayName(), "KOI8-R");
+}
