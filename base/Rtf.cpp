@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "base/Codepage.h"
 
@@ -325,10 +326,21 @@ uint8_t ColorComponent(std::optional<int> Param)
     return static_cast<uint8_t>(std::clamp(Param.value_or(0), 0, 255));
 }
 
+} // namespace
+
 class TRtfReader {
 public:
-    explicit TRtfReader(std::string_view Rtf) : FPos(Rtf.data()), FEnd(Rtf.data() + Rtf.size()) {}
-    std::vector<TRtfRun> Read();
+    // Reads Piece on from where the piece before ended; a piece ends between
+    // two tokens.
+    void Continue(std::string_view Piece);
+    // The runs complete so far.
+    std::vector<TRtfRun> TakeRuns() { return std::exchange(FRuns, {}); }
+    // The end of the document: the runs not taken yet, the last one included.
+    std::vector<TRtfRun> Finish()
+    {
+        FlushRun();
+        return TakeRuns();
+    }
 
 private:
     TGroupState& State() { return FStack.back(); }
@@ -354,8 +366,9 @@ private:
     void FlushRun();
     TRtfFormat Resolve(const TCharProps& Props) const;
 
-    const char* FPos;
-    const char* FEnd;
+    const char* FPos = nullptr;
+    const char* FEnd = nullptr;
+    bool FStarted = false;
     std::vector<TGroupState> FStack;
     size_t FUnpushedDepth = 0;  // braces open beyond MaxGroupDepth
     int FFallbackLeft = 0;      // fallback characters of a \uN still to skip
@@ -373,17 +386,20 @@ private:
     TCharProps FRunProps;
 };
 
-std::vector<TRtfRun> TRtfReader::Read()
+void TRtfReader::Continue(std::string_view Piece)
 {
-    FPos = std::find(FPos, FEnd, '{');  // nothing before the document's brace belongs to it
-    if (FPos == FEnd)
-        return {};
-    ++FPos;
-    FStack.emplace_back();
+    FPos = Piece.data();
+    FEnd = FPos + Piece.size();
+    if (!FStarted) {
+        FPos = std::find(FPos, FEnd, '{');  // nothing before the document's brace belongs to it
+        if (FPos == FEnd)
+            return;
+        ++FPos;
+        FStack.emplace_back();
+        FStarted = true;
+    }
     while (!FStack.empty() && FPos < FEnd)
         ReadToken();
-    FlushRun();
-    return std::move(FRuns);
 }
 
 void TRtfReader::ReadToken()
@@ -688,6 +704,8 @@ TRtfFormat TRtfReader::Resolve(const TCharProps& Props) const
     return Format;
 }
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // The writer.
 
@@ -814,7 +832,9 @@ void AppendRun(std::string& Out, const TRtfRun& Run, TRtfTables& Tables)
 
 std::vector<TRtfRun> ReadRtf(std::string_view Rtf)
 {
-    return TRtfReader(Rtf).Read();
+    TRtfReader Reader;
+    Reader.Continue(Rtf);
+    return Reader.Finish();
 }
 
 std::string WriteRtf(const std::vector<TRtfRun>& Runs)
@@ -828,4 +848,33 @@ std::string WriteRtf(const std::vector<TRtfRun>& Runs)
             AppendRun(Out, Run, Tables);
     Out += "}";
     return Out;
+}
+
+// A piece is read up to its last "}" or space, which no token goes on past
+// (the document's own binary data, \bin, aside: the conversions write none);
+// the rest waits for the next piece.
+TRtfStreamReader::TRtfStreamReader() : FReader(std::make_unique<TRtfReader>()) {}
+
+TRtfStreamReader::~TRtfStreamReader() = default;
+
+void TRtfStreamReader::Feed(std::string_view Piece)
+{
+    FPending += Piece;
+    const size_t Cut = FPending.find_last_of("} ");
+    if (Cut == std::string::npos)
+        return;
+    FReader->Continue(std::string_view(FPending).substr(0, Cut + 1));
+    FPending.erase(0, Cut + 1);
+}
+
+std::vector<TRtfRun> TRtfStreamReader::TakeRuns()
+{
+    return FReader->TakeRuns();
+}
+
+std::vector<TRtfRun> TRtfStreamReader::Finish()
+{
+    FReader->Continue(FPending);
+    FPending.clear();
+    return FReader->Finish();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,25 @@ constexpr int RtfMaxHalfPoints = 3276;
 // read as if they were not there. Adjacent runs with equal formats are merged;
 // empty runs are dropped.
 std::vector<TRtfRun> ReadRtf(std::string_view Rtf);
+
+// ReadRtf for a document that arrives in pieces, as a conversion hands it
+// out: the runs come out as soon as they are complete, so that neither the
+// document nor its runs are ever held whole. The runs are those of ReadRtf,
+// except that two taken apart may have the same format.
+class TRtfReader;
+class TRtfStreamReader {
+public:
+    TRtfStreamReader();
+    ~TRtfStreamReader();
+    void Feed(std::string_view Piece);
+    std::vector<TRtfRun> TakeRuns();
+    // The end of the document: the runs not taken yet.
+    std::vector<TRtfRun> Finish();
+
+private:
+    std::unique_ptr<TRtfReader> FReader;
+    std::string FPending;
+};
 
 // One RTF document ({\rtf1\ansi\ansicpg1252 ..., a font table, a colour table})
 // for the runs, each run in a group of its own. The colour table holds black

@@ -444,3 +444,60 @@ TEST(RtfWriter, ReaderGivesBackGeneratedRuns)
         ASSERT_EQ(ReadRtf(Rtf), Normalised(Runs)) << Rtf;
     }
 }
+
+namespace {
+
+// Runs as ReadRtf merges them: adjacent runs of one format as one.
+TRuns Merged(const TRuns& Runs)
+{
+    TRuns Result;
+    for (const TRtfRun& Run : Runs)
+        if (!Result.empty() && Result.back().Format == Run.Format)
+            Result.back().Text += Run.Text;
+        else
+            Result.push_back(Run);
+    return Result;
+}
+
+// Document fed to the stream reader in pieces cut at random, the runs taken
+// after every piece.
+TRuns StreamRead(const std::string& Document, std::mt19937& Random)
+{
+    TRtfStreamReader Reader;
+    TRuns Runs;
+    const auto Take = [&](TRuns More) { Runs.insert(Runs.end(), More.begin(), More.end()); };
+    for (size_t At = 0; At < Document.size();) {
+        const size_t Length = std::uniform_int_distribution<size_t>(0, 40)(Random);
+        Reader.Feed(std::string_view(Document).substr(At, Length));
+        Take(Reader.TakeRuns());
+        At += Length;
+    }
+    Take(Reader.Finish());
+    return Runs;
+}
+
+} // namespace
+
+TEST(RtfStreamReader, GivesTheRunsOfReadRtfWhereverTheDocumentIsCut)
+{
+    const std::string Sources[] = {
+        "<p>a &amp; b</p>\r\n<!-- c\r\nd -->\r\n<#e f>g\r\n",
+        "h1 { color: red; }\n/* x */ p{}\n",
+        "a = b + \"c\" ; (d]\r\n",
+        "{\\}\\ \\\\ \x81\xe9\xff\t \r",
+    };
+    std::mt19937 Random(52);
+    for (int Round = 0; Round < 300; ++Round)
+        for (const std::string& Source : Sources)
+            for (const TFormatKind Kind : {TFormatKind::Html, TFormatKind::Css, TFormatKind::Expr}) {
+                const std::string Document = Converted(Kind, Source);
+                ASSERT_EQ(Merged(StreamRead(Document, Random)), ReadRtf(Document)) << Document;
+            }
+    const TRuns Written = {{u"a{b}\\c \t\n", {.Bold = true, .FontName = "Arial"}},
+                           {u"\u20ac d;e", {.Color = {1, 2, 3}, .HalfPoints = 30}},
+                           {u"f\u4e2dg", {.Italic = true, .Underline = true, .FontName = "Fo{n}t\\"}}};
+    for (int Round = 0; Round < 300; ++Round) {
+        const std::string Document = WriteRtf(Written);
+        ASSERT_EQ(Merged(StreamRead(Document, Random)), ReadRtf(Document)) << Document;
+    }
+}
