@@ -273,7 +273,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         const char* Title;
         const char* Actions;
     } Menus[] = {
-        {"File1", "&File", "FileNew1 FileSave1 FileOpen1 FileSaveAs1 - LaunchBrowser - FilePrintCmd - FileExit1"},
+        {"File1", "&File", "FileNew1 FileSave1 FileOpen1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit", "EditUndo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 EditReplace1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
