@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Codepage.h"
+#include "base/RtfEscape.h"
 
 namespace {
 
@@ -709,43 +710,29 @@ namespace {
 // ---------------------------------------------------------------------------
 // The writer.
 
-void AppendHexEscape(std::string& Out, unsigned char Byte)
-{
-    constexpr char Digits[] = "0123456789abcdef";
-    Out += "\\'";
-    Out += Digits[Byte >> 4];
-    Out += Digits[Byte & 15];
-}
-
 // One character as the reader reads it back. In a font name a ";" would end
 // the entry, so there it is written as an escape.
 void AppendRtfChar(std::string& Out, char16_t C, bool InFontName)
 {
     switch (C) {
-    case u'\\':
-    case u'{':
-    case u'}':
-        Out += '\\';
-        Out += static_cast<char>(C);
-        return;
     case u'\n':
-        Out += "\\par ";
+        Out += RtfLineBreak;
         return;
     case u'\t':
-        Out += "\\tab ";
+        Out += RtfTab;
         return;
     case u';':
         if (InFontName)
-            return AppendHexEscape(Out, ';');
+            return AppendRtfHex(Out, ';');
         break;
     }
     unsigned char Byte;
     if (C >= 0x20 && C < 0x80)
-        Out += static_cast<char>(C);
+        AppendRtfEscaped(Out, static_cast<char>(C));
     else if (UnicodeToCp1252(C, Byte))
-        AppendHexEscape(Out, Byte);
+        AppendRtfHex(Out, Byte);
     else
-        Out += "\\u" + std::to_string(static_cast<int16_t>(C)) + "?";
+        AppendRtfUnicode(Out, C);
 }
 
 void AppendRtfText(std::string& Out, std::u16string_view Text, bool InFontName = false)

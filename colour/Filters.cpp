@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/RtfEscape.h"
 #include "colour/Styles.h"
 #include "parse/Newparse.h"
 
@@ -40,20 +41,12 @@ const TRtfOpeners& ExprOpeners()
     return Openers;
 }
 
-constexpr char HexDigits[] = "0123456789abcdef";
-
-void AppendHexEscape(std::string& Out, unsigned char C)
-{
-    Out += "\\'";
-    Out += HexDigits[C >> 4];
-    Out += HexDigits[C & 15];
-}
-
 constexpr std::array<bool, 256> MakeRtfSpecials()
 {
     std::array<bool, 256> Table{};
-    for (const unsigned char C : std::string_view("\\{}\r\n"))
+    for (const unsigned char C : RtfSpecialBytes)
         Table[C] = true;
+    Table['\r'] = Table['\n'] = true;
     return Table;
 }
 
@@ -69,13 +62,12 @@ inline bool IsRtfSpecial(char C)
 inline const char* FindRtfSpecial(const char* P, const char* End)
 {
 #if defined(__SSE2__)
-    const __m128i Backslash = _mm_set1_epi8('\\'), Open = _mm_set1_epi8('{'), Close = _mm_set1_epi8('}');
     const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
     for (; End - P >= 16; P += 16) {
         const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        const __m128i Braces = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Open), _mm_cmpeq_epi8(Bytes, Close));
-        const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf));
-        const __m128i Found = _mm_or_si128(_mm_or_si128(Braces, Breaks), _mm_cmpeq_epi8(Bytes, Backslash));
+        __m128i Found = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf));
+        for (const char Special : RtfSpecialBytes)
+            Found = _mm_or_si128(Found, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Special)));
         if (const int Mask = _mm_movemask_epi8(Found))
             return P + __builtin_ctz(static_cast<unsigned>(Mask));
     }
@@ -85,14 +77,20 @@ inline const char* FindRtfSpecial(const char* P, const char* End)
     return P;
 }
 
-// A delimiter, escaped as AppendEscaped does: a few bytes, not worth a call.
-inline void AppendDelimiter(std::string& Out, std::string_view Delimiter)
+// A token of one of RTF's own bytes: the tokenizers give each its own kind,
+// the byte's code.
+inline bool IsRtfSpecialToken(uint8_t Kind)
 {
-    for (const char C : Delimiter) {
-        if (C == '\\' || C == '{' || C == '}')
-            Out += '\\';
-        Out += C;
-    }
+    return IsRtfSpecial(static_cast<char>(Kind));
+}
+
+// A token that the filter does not colour: as it is, or escaped when it is
+// one of RTF's own bytes.
+inline void AppendPlainToken(std::string& Out, uint8_t Kind, std::string_view T)
+{
+    if (IsRtfSpecialToken(Kind))
+        Out += '\\';
+    Out += T;
 }
 
 bool HasClosingDelimiter(const TCustomParser& Parser, size_t OpenLength, size_t TextLength)
@@ -112,17 +110,16 @@ void AppendSpecialRtfText(std::string& Out, std::string_view Text, const char* P
         case '\r':
             if (P < End && *P == '\n') {
                 ++P;
-                Out += "\\par ";
+                Out += RtfLineBreak;
             } else {
-                AppendHexEscape(Out, '\r');
+                AppendRtfHex(Out, '\r');
             }
             break;
         case '\n':
-            Out += "\\par ";
+            Out += RtfLineBreak;
             break;
         default:
-            Out += '\\';
-            Out += C;
+            AppendRtfEscaped(Out, C);
         }
         const char* const Run = P;
         P = FindRtfSpecial(P, End);
@@ -192,19 +189,18 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
             Out += ' ';
             break;
         case '\t':
-            Out += "\\tab ";
+            Out += RtfTab;
             break;
         case '\r':
             if (I + 1 < UpTo && Source[I + 1] == '\n')
                 break;  // the line feed that follows writes the break
-            AppendHexEscape(Out, C);
+            AppendRtfHex(Out, C);
             break;
         case '\n':
-            Out += "\\par ";
-            ++FLine;
+            Out += RtfLineBreak;
             break;
         default:
-            AppendHexEscape(Out, C);
+            AppendRtfHex(Out, C);
         }
     }
     if (UpTo > FOffset)
@@ -214,11 +210,11 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
 void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
                              std::string_view Text, std::string_view Close)
 {
-    AppendDelimiter(Out, Open);
+    AppendRtfEscaped(Out, Open);
     AppendRtfText(Out, Text);
     FOffset += static_cast<int32_t>(Open.size() + Text.size());
     if (HasClosingDelimiter(Parser, Open.size(), Text.size())) {
-        AppendDelimiter(Out, Close);
+        AppendRtfEscaped(Out, Close);
         FOffset += static_cast<int32_t>(Close.size());
     }
 }
@@ -230,7 +226,6 @@ void THtmlSyntaxFilter::Render()
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = THtmlParser::Create(Stream, FLineLimit);
     const TRtfOpeners& Open = HtmlOpeners();
-    FLine = 1;
     FOffset = 0;
     FRtf.reserve(FRtf.size() + BodyCapacity());
     // Every coloured HTML token starts with "<" or "&", which ends the
@@ -254,14 +249,8 @@ void THtmlSyntaxFilter::Render()
             FRtf += T;
             FRtf += '}';
             break;
-        case '\\':
-        case '{':
-        case '}':
-            FRtf += '\\';
-            FRtf += T;
-            break;
         default:
-            FRtf += T;
+            AppendPlainToken(FRtf, Kind, T);
         }
         if (!Group.empty()) {
             const TDelimiters D = DelimitersOf(Kind);
@@ -279,7 +268,6 @@ void TCSSSyntaxFilter::Render()
     TMemoryView Stream(FSource.data(), static_cast<int64_t>(FSource.size()));
     const auto Parser = TCSSParser::Create(Stream, FLineLimit);
     const TRtfOpeners& Open = HtmlOpeners();
-    FLine = 1;
     FOffset = 0;
     FRtf.reserve(FRtf.size() + BodyCapacity());
     RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
@@ -296,13 +284,11 @@ void TCSSSyntaxFilter::Render()
             WriteDelimited(FRtf, *Parser, "{", T, "}");
             FRtf += '}';
             return;
-        case '\\':
-        case '{':
-        case '}':
-            FRtf += '\\';
-            FRtf += T;
-            break;
         default:
+            if (IsRtfSpecialToken(Parser->FTokenKind)) {
+                AppendPlainToken(FRtf, Parser->FTokenKind, T);
+                break;
+            }
             FRtf += Open[TStyleKind::CssWord];
             FRtf += ' ';
             FRtf += T;
@@ -314,7 +300,6 @@ void TCSSSyntaxFilter::Render()
 
 void TExprSyntaxFilter::Render()
 {
-    FLine = 1;
     FOffset = 0;
     // Rendered aside, so that a failure leaves FRtf as it was.
     std::string Body;
@@ -356,8 +341,7 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
             const std::string_view Open = Text.substr(Parser->TokenOffset(), 1);
             const bool Closed = HasClosingDelimiter(*Parser, 1, T.size());
             const std::string_view Close = Closed ? Text.substr(Parser->TokenEndOffset() - 1, 1) : "";
-            const int32_t Line = FLine, Offset = FOffset;
-            FLine = 1;
+            const int32_t Offset = FOffset;
             FOffset = 0;
             Result += Open;
             if (FDepth < MaxGroupDepth) {
@@ -371,17 +355,11 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
                 AppendRtfText(Result, T);
             }
             Result += Close;
-            FLine = Line;
             FOffset = Offset + static_cast<int32_t>(Open.size() + T.size() + Close.size());
             return;
         }
-        case '\\':
-        case '{':
-        case '}':
-            Result += '\\';
-            break;
         }
-        Result += T;
+        AppendPlainToken(Result, Parser->FTokenKind, T);
         FOffset += static_cast<int32_t>(T.size());
     });
 }

@@ -82,7 +82,7 @@ protected:
     }
     // The layout rule: the source's white space from FOffset up to UpTo,
     // written in its order (line breaks as "\par ", tabs as "\tab ", spaces
-    // as spaces, other control bytes as "\'hh"), advancing FLine and FOffset.
+    // as spaces, other control bytes as "\'hh"), advancing FOffset.
     void WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t UpTo);
     // A delimited token's text, escaped, with its line breaks as "\par ",
     // between its delimiters; the closing one only when the source had it.
@@ -96,7 +96,6 @@ protected:
     std::string FRtf;
     const TRtfSink* FSink = nullptr;
     size_t FPieceSize = StreamPieceSize;
-    int32_t FLine = 1;
     int32_t FOffset = 0;
 };
 
@@ -122,7 +121,7 @@ public:
 
 protected:
     void Render() override;
-    // Appends the body for Text to Result, counting FLine and FOffset from
+    // Appends the body for Text to Result, counting FOffset from
     // where they stand; a bracketed group is rendered again, recursively,
     // from its own start.
     void RenderText(std::string_view Text, std::string& Result);

@@ -5,6 +5,7 @@
 
 #include "colour/Filters.h"
 #include "base/Codepage.h"
+#include "base/RtfEscape.h"
 #include "colour/Styles.h"
 
 namespace {
@@ -128,9 +129,9 @@ std::string TStandIns::PutBack(std::string_view Piece)
         for (size_t K = 0; K < Units; ++K) {
             const char16_t Unit = FText[FNext + K];
             if (FNamed == TNamedCharacters::BeyondCp1252 && Unit == StandIn)
-                Result += "\\'81";
+                AppendRtfHex(Result, StandIn);
             else
-                Result += "\\u" + std::to_string(static_cast<int16_t>(Unit)) + "?";
+                AppendRtfUnicode(Result, Unit);
         }
         FNext += Units;
     }

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/RtfEscape.h"
+
 namespace {
 
 // Character classes, one table lookup per byte.
@@ -854,24 +856,11 @@ TDelimiters DelimitersOf(uint8_t Kind)
     }
 }
 
-void AppendEscaped(std::string& Out, std::string_view Text)
-{
-    for (size_t From = 0;;) {
-        const size_t Special = Text.find_first_of("\\{}", From);
-        Out.append(Text.substr(From, Special - From));
-        if (Special == std::string_view::npos)
-            return;
-        Out += '\\';
-        Out += Text[Special];
-        From = Special + 1;
-    }
-}
-
 std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind)
 {
     const TDelimiters D = DelimitersOf(Kind);
     std::string Result(D.Open);
-    AppendEscaped(Result, Text);
+    AppendRtfEscaped(Result, Text);
     Result += D.Close;
     return Result;
 }

@@ -237,9 +237,6 @@ struct TDelimiters {
 };
 TDelimiters DelimitersOf(uint8_t Kind);
 
-// The escaping rule of every filter: a backslash, "{" and "}" get a backslash
-// in front; every other byte is copied.
-void AppendEscaped(std::string& Out, std::string_view Text);
 
 std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind);
 std::string Delimit(const std::string& Text, uint8_t Kind);

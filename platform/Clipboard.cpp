@@ -3,14 +3,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cassert>
 
 #include "base/ClipboardFormats.h"
+#include "colour/RtfConv.h"
 
+// The format that the start-up registered with the conversion formats.
 QString RtfMimeType()
 {
-    static const QString MimeType =
-        QString::fromStdString(ClipboardFormatMimeType(RegisterClipboardFormat("Rich Text Format")));
-    return MimeType;
+    assert(RtfClipboardFormat != 0 && "RegisterConversionFormats runs at start-up");
+    return QString::fromStdString(ClipboardFormatMimeType(RtfClipboardFormat));
 }
 
 QMimeData* NewRtfAndTextData(const std::string& Rtf, const QString& Text)
