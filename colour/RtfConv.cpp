@@ -12,7 +12,8 @@ namespace {
 
 std::string RtfTemplate(const TDocumentStyles& Document)
 {
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\MS Sans Serif}}" + RtfColourTable(Document) +
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab" + std::to_string(DocumentTabTwips) +
+           "{\\fonttbl{\\f0\\MS Sans Serif}}" + RtfColourTable(Document) +
            "\\deflang1033\\pard\\plain\\f0\\fs" + std::to_string(Document.HalfPoints) + " %s}";
 }
 

@@ -11,6 +11,10 @@
 #include "base/ClipboardFormats.h"
 #include "base/Conversion.h"
 
+// The documents' default tab width (\deftab), in twips: half an inch. The
+// editor sets its tab stops from it too.
+constexpr int DocumentTabTwips = 720;
+
 // The documents the filters' bodies go into, each with one "%s" for the body;
 // their colour tables and text sizes come from the style table.
 const char* HtmlRtfTemplate();  // HTML and CSS

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -24,6 +25,7 @@
 #include "colour/RtfConv.h"
 #include "commands/STagDlg.h"
 #include "editor/About.h"
+#include "editor/DocumentStatus.h"
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
@@ -33,6 +35,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/State.h"
 
 const char* const THtmlForm::ProgramName = "Quorvane Markwright";
 
@@ -88,8 +91,9 @@ const TActionRow ActionTable[] = {
      &THtmlForm::EditSelectAll1Execute},
     {"EditDelete1", "Edit", "&Delete", "Delete|Deletes selection", 15, "", &THtmlForm::EditDelete1Execute},
     {"EditUndo1", "Edit", "&Undo", "Undo|Undo last action", 3, "Ctrl+Z", &THtmlForm::EditUndo1Execute},
-    {"EditFind1", "Edit", "&Find", "Find|Find text in document", 12, "", &THtmlForm::EditFind1Execute},
-    {"EditReplace1", "Edit", "&Replace", "Replace|Replace text in document", 13, "", &THtmlForm::EditReplace1Execute},
+    {"EditFind1", "Edit", "&Find", "Find|Find text in document", 12, "Ctrl+F", &THtmlForm::EditFind1Execute},
+    {"EditReplace1", "Edit", "&Replace", "Replace|Replace text in document", 13, "Ctrl+H",
+     &THtmlForm::EditReplace1Execute},
     {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags|Enter WebBroker special tags", 22, "",
      &THtmlForm::SpecialTagsExecute},
     {"LaunchBrowser", "File", "&Browse", "Launch|Launch your browser", 23, "", &THtmlForm::LaunchBrowserExecute},
@@ -103,13 +107,22 @@ const TActionRow ActionTable[] = {
      &THtmlForm::HRTagExecute},
     {"ParaTag", "Insert", "Para. Tag", "P Tag| Insert paragraph tag at cursor", 21, "", &THtmlForm::ParaTagExecute},
     {"BRTag", "Insert", "Line Break", "BR Tag|Insert line break tag at cursor", 20, "", &THtmlForm::BRTagExecute},
+    {"EditRedo1", "Edit", "&Redo", "Redo|Redo the last action undone", -1, "Ctrl+Shift+Z; Ctrl+Y",
+     &THtmlForm::EditRedo1Execute},
+    {"SearchGoToLine1", "Edit", "&Go to Line...", "Go to Line|Move to a line by its number", -1, "Ctrl+G",
+     &THtmlForm::SearchGoToLine1Execute},
+    {"ViewLineNumbers1", "View", "&Line Numbers", "Line Numbers|Show or hide the line numbers", -1, "",
+     &THtmlForm::ViewLineNumbers1Execute},
+    {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap|Wrap long lines at the window's edge", -1, "",
+     &THtmlForm::ViewWordWrap1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
 const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "-", "LaunchBrowser",
                                 "-", "FilePrintCmd", "-", "FileExit1"};
-const char* const EditMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
-                                "-", "EditSelectAll1", "-", "EditFind1", "EditReplace1"};
+const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
+                                "-", "EditSelectAll1", "-", "EditFind1", "EditReplace1", "SearchGoToLine1"};
+const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
 const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "FilePrintCmd", "-",
@@ -208,10 +221,12 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     connect(FEditor, &QPlainTextEdit::selectionChanged, this, &THtmlForm::UpdateEditActions);
     connect(FEditor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions);
     connect(FEditor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
+    connect(FEditor, &QPlainTextEdit::redoAvailable, this, &THtmlForm::UpdateEditActions);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
     UpdateEditActions();
     FColouring = new TLiveColouring(*FEditor);
     CreateDialogs();
+    CreateDesktopParts();
 
     FEncodingDialog = [this](const TEncoding& Current, TEncoding& Chosen) {
         const std::vector<TEncoding> Offered = OfferedEncodings();
@@ -267,8 +282,7 @@ void THtmlForm::CreateActions()
             A->setIcon(ActionPicture(Row.Image));
             A->setProperty("imageIndex", Row.Image);
         }
-        if (*Row.Shortcut)
-            A->setShortcut(QKeySequence(Row.Shortcut));
+        A->setShortcuts(QKeySequence::listFromString(Row.Shortcut));
         if (Row.Handler) {
             const THandler Handler = Row.Handler;
             connect(A, &QAction::triggered, this, [this, A, Handler] { Guarded(this, [&] { (this->*Handler)(A); }); });
@@ -289,6 +303,7 @@ void THtmlForm::CreateMenus()
     menuBar()->setObjectName("MainMenu1");
     AddMenu("File1", "&File", "File related commands", FileMenu);
     AddMenu("Edit1", "&Edit", "Edit commands", EditMenu);
+    AddMenu("View1", "&View", "How the document is shown", ViewMenu);
     AddMenu("Insert1", "&Insert", "", InsertMenu);
     AddMenu("Help1", "&Help", "Help topics", HelpMenu);
 }
@@ -314,6 +329,7 @@ void THtmlForm::UpdateEditActions()
     Action("EditPaste1")->setEnabled(Clip && Clip->hasText());
     Action("EditSelectAll1")->setEnabled(FEditor->TextLength() > 0);
     Action("EditUndo1")->setEnabled(FEditor->CanUndo());
+    Action("EditRedo1")->setEnabled(FEditor->document()->isRedoAvailable());
 }
 
 void THtmlForm::ShowEditorMenu(const QPoint& Position)
@@ -331,7 +347,7 @@ bool THtmlForm::eventFilter(QObject* Watched, QEvent* Event)
         const auto* Key = static_cast<QKeyEvent*>(Event);
         const QKeySequence Pressed(Key->keyCombination());
         for (const QAction* A : std::as_const(FActions))
-            if (!A->shortcut().isEmpty() && A->shortcut() == Pressed)
+            if (A->shortcuts().contains(Pressed))
                 return true;
     }
     return QMainWindow::eventFilter(Watched, Event);
@@ -355,14 +371,13 @@ void THtmlForm::showEvent(QShowEvent* Event)
 
 void THtmlForm::FormShow()
 {
-    TTextAttributes Default = FEditor->DefAttributes();
-    Default.Name = "MS Sans Serif";
     QFont DocumentFont = FEditor->document()->defaultFont();
-    DocumentFont.setFamily(Default.Name);
+    DocumentFont.setFamily(DocumentFontFamily());
     FEditor->document()->setDefaultFont(DocumentFont);
 
     if (FFileName.compare("Untitled", Qt::CaseInsensitive) != 0 && QFileInfo::exists(FFileName)) {
         LoadDocument(FFileName);
+        TProgramState::AddRecentFile(FFileName);
     } else {
         FEditor->selectAll();
         SetClipboardText(FEditor->Text());
@@ -376,9 +391,12 @@ void THtmlForm::FormShow()
         StartProgram(Companion);
 }
 
+// "[*]" is where the desktop shows that there are unsaved changes; without
+// them the caption reads exactly "%s - %s".
 void THtmlForm::ApplyCaption()
 {
-    setWindowTitle(QString("%1 - %2").arg(ProgramName, FFileName));
+    setWindowTitle(QString("%1 - %2[*]").arg(ProgramName, FFileName));
+    setWindowModified(FEditor->Modified());
 }
 
 void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
@@ -386,6 +404,7 @@ void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
     FEditor->LoadFromFile(FileName, Encoding);
     if (!FEditor->LoadNote().empty())
         InformationDlg(this, "Encoding", QString::fromStdString(FEditor->LoadNote()));
+    FStatus->Update();
 }
 
 // UTF-8, unless the settings name another encoding for new documents.
@@ -517,10 +536,16 @@ void THtmlForm::FileOpen1Execute(QObject*)
     const QString FileName = FOpenDialog();
     if (FileName.isEmpty())
         return;
+    OpenFile(FileName);
+}
+
+void THtmlForm::OpenFile(const QString& FileName)
+{
     LoadDocument(FileName);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     FEditor->SetModified(false);
     ApplyCaption();
+    TProgramState::AddRecentFile(FFileName);
 }
 
 // Save proposes the document's name; Save As, and the save that the
@@ -541,7 +566,7 @@ void THtmlForm::FileSave1Execute(QObject* Sender)
 
 bool THtmlForm::SaveDocument(QObject* Sender)
 {
-    const QString FileName = RunSaveDialog(Sender);
+    const QString FileName = SavesWithoutDialog(Sender) ? FFileName : RunSaveDialog(Sender);
     if (FileName.isEmpty())
         return false;
     try {
@@ -559,6 +584,8 @@ bool THtmlForm::SaveDocument(QObject* Sender)
     FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     ApplyCaption();
+    FStatus->Update();
+    TProgramState::AddRecentFile(FFileName);
     return true;
 }
 
@@ -639,16 +666,26 @@ void THtmlForm::EditorSelectionChange(QObject*)
 
 void THtmlForm::EditFind1Execute(QObject*)
 {
-    FFindDialog1->show();
-    FFindDialog1->raise();
-    FFindDialog1->activateWindow();
+    ShowFindDialog(*FFindDialog1);
 }
 
 void THtmlForm::EditReplace1Execute(QObject*)
 {
-    FReplaceDialog1->show();
-    FReplaceDialog1->raise();
-    FReplaceDialog1->activateWindow();
+    ShowFindDialog(*FReplaceDialog1);
+}
+
+// The search starts from the selected text, as in other editors, when it is
+// a part of one line.
+void THtmlForm::ShowFindDialog(TFindDialog& Dialog)
+{
+    const QString Selected = FEditor->SelText();
+    if (!Selected.isEmpty() && !Selected.contains(u'\n'))
+        Dialog.FindEdit->setText(Selected);
+    Dialog.show();
+    Dialog.raise();
+    Dialog.activateWindow();
+    Dialog.FindEdit->selectAll();
+    Dialog.FindEdit->setFocus();
 }
 
 void THtmlForm::FindDialog1Find(QObject* Sender)

@@ -12,6 +12,10 @@
 #include "platform/RichEdit.h"
 
 class QAction;
+class QMenu;
+class QUrl;
+class TDocumentStatus;
+class TLineNumberArea;
 class QPrinter;
 class QToolBar;
 class TFindDialog;
@@ -60,6 +64,10 @@ public:
     void EditSelectAll1Execute(QObject* Sender);
     void EditDelete1Execute(QObject* Sender);
     void EditUndo1Execute(QObject* Sender);
+    void EditRedo1Execute(QObject* Sender);
+    void SearchGoToLine1Execute(QObject* Sender);
+    void ViewLineNumbers1Execute(QObject* Sender);
+    void ViewWordWrap1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -86,12 +94,23 @@ public:
     std::function<bool(const TEncoding& Current, TEncoding& Chosen)> FEncodingDialog;
     std::function<QString()> FOpenDialog;
     std::function<bool(QPrinter&)> FPrintDialog;
+    // Go to Line's question: the line chosen, from 1 to Last; 0 for Cancel.
+    std::function<int(int Current, int Last)> FGoToLineDialog;
+
+    // Opens FileName as Open does once its dialog is answered.
+    void OpenFile(const QString& FileName);
+    TDocumentStatus& DocumentStatus() const { return *FStatus; }
+    TLineNumberArea& LineNumbers() const { return *FLineNumbers; }
+    QMenu& RecentFilesMenu() const { return *FRecentMenu; }
 
     static const char* const ProgramName;
     static const char* const DefaultTemplate;
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -111,6 +130,14 @@ private:
     // Runs the save dialog and saves; false when nothing was saved.
     bool SaveDocument(QObject* Sender);
     void WritePlainText(const QString& FileName);
+    bool SavesWithoutDialog(QObject* Sender) const;
+    void ShowFindDialog(TFindDialog& Dialog);
+    static QString DocumentFontFamily();
+    void CreateDesktopParts();
+    void RestoreWindowState();
+    void SaveWindowState() const;
+    void FillRecentFilesMenu();
+    bool OpenDroppedFiles(const QList<QUrl>& Urls);
 
     QString FFileName;
     TRichEdit* FEditor = nullptr;
@@ -124,4 +151,7 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QString FLastSaveName;
     bool FShown = false;
+    TLineNumberArea* FLineNumbers = nullptr;
+    TDocumentStatus* FStatus = nullptr;
+    QMenu* FRecentMenu = nullptr;
 };

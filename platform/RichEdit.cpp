@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -482,8 +483,38 @@ void TRichEdit::insertFromMimeData(const QMimeData* Source)
     ensureCursorVisible();
 }
 
+namespace {
+
+bool HasLocalFiles(const QMimeData* Data)
+{
+    const QList<QUrl> Urls = Data->urls();
+    return std::any_of(Urls.begin(), Urls.end(), [](const QUrl& Url) { return Url.isLocalFile(); });
+}
+
+} // namespace
+
+void TRichEdit::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (FOnFilesDropped && HasLocalFiles(Event->mimeData()))
+        Event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragEnterEvent(Event);
+}
+
+void TRichEdit::dragMoveEvent(QDragMoveEvent* Event)
+{
+    if (FOnFilesDropped && HasLocalFiles(Event->mimeData()))
+        Event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragMoveEvent(Event);
+}
+
 void TRichEdit::dropEvent(QDropEvent* Event)
 {
+    if (FOnFilesDropped && HasLocalFiles(Event->mimeData()) && FOnFilesDropped(Event->mimeData()->urls())) {
+        Event->acceptProposedAction();
+        return;
+    }
     const QScopedValueRollback<bool> Dropping(FDroppingOwnText, Event->source() == this);
     QPlainTextEdit::dropEvent(Event);
 }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
+#include <QUrl>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,6 +105,9 @@ public:
     // another program, the middle-click paste of the selection) is turned
     // into an RTF document by this, when set, and inserted coloured.
     std::function<std::string(const QString&)> FOnForeignText;
+    // Files dropped from a file manager go to this, when set, instead of
+    // their names going into the text; it returns whether it took them.
+    std::function<bool(const QList<QUrl>&)> FOnFilesDropped;
 
 signals:
     // The encoding or the line-break style changed (a load, a choice).
@@ -113,6 +117,8 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* Source) const override;
     void insertFromMimeData(const QMimeData* Source) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include "EditorWindow.h"
 #include "editor/About.h"
 #include "editor/DocumentStatus.h"
+#include "editor/FindDialogs.h"
 #include "platform/LineNumbers.h"
 #include "platform/State.h"
 
@@ -378,4 +382,242 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay)
     ASSERT_TRUE(Version.waitForFinished(10000));
     EXPECT_EQ(QString::fromLocal8Bit(Version.readAllStandardOutput()),
               "markwright " + ProgramVersion() + "\n" + CopyrightLine() + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+namespace {
+
+// A window with a fresh state file: no recent files, the designed size.
+struct TFreshWindow {
+    TFreshWindow() { QFile::remove(TProgramState::FileName()); }
+};
+
+QString PanelText(const TEditorWindow& W, const char* Panel)
+{
+    const auto* Label = W.Form->findChild<QLabel*>(Panel);
+    return Label ? Label->text() : QString("no panel ") + Panel;
+}
+
+} // namespace
+
+TEST(Window, TheCaptionAndTheStatusBarShowUnsavedChanges)
+{
+    TEditorWindow W;
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - Untitled");
+    EXPECT_EQ(PanelText(W, "ModifiedPanel"), "");
+    W.Editor().setFocus();
+    QTest::keyClicks(&W.Editor(), "x");
+    EXPECT_TRUE(W.Form->isWindowModified());
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - Untitled*");
+    EXPECT_EQ(PanelText(W, "ModifiedPanel"), "Modified");
+    W.Editor().SetModified(false);
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - Untitled");
+}
+
+TEST(Window, TheStatusBarFollowsTheCaretAndTheFileLoaded)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("unix.htm");
+    WriteBytes(Page, "<p>a</p>\n<p>b</p>\n");
+    TEditorWindow W({Page});
+    EXPECT_EQ(PanelText(W, "LineBreakPanel"), "LF");
+    EXPECT_EQ(PanelText(W, "EncodingPanel"), "Windows-1252");
+    W.Editor().SetSelStart(11);
+    EXPECT_EQ(PanelText(W, "PositionPanel"), "Line 2, Column 3");
+    // The hints still have the bar's message area.
+    W.Form->statusBar()->showMessage("hint");
+    EXPECT_EQ(W.Form->statusBar()->currentMessage(), "hint");
+    EXPECT_TRUE(W.Form->findChild<QLabel*>("PositionPanel")->isVisible());
+}
+
+TEST(Window, CtrlGGoesToTheLineChosen)
+{
+    TEditorWindow W;
+    W.Editor().SetSelStart(0);
+    int AskedCurrent = 0, AskedLast = 0;
+    W.Form->FGoToLineDialog = [&](int Current, int Last) {
+        AskedCurrent = Current;
+        AskedLast = Last;
+        return 9;
+    };
+    W.Editor().setFocus();
+    QTest::keyClick(&W.Editor(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(AskedCurrent, 1);
+    EXPECT_EQ(AskedLast, 12);
+    EXPECT_EQ(W.Editor().textCursor().blockNumber(), 8);
+    EXPECT_EQ(W.Editor().textCursor().positionInBlock(), 0);
+    EXPECT_EQ(PanelText(W, "PositionPanel"), "Line 9, Column 1");
+
+    W.Form->FGoToLineDialog = [](int, int) { return 0; };  // Cancel
+    W.Form->Action("SearchGoToLine1")->trigger();
+    EXPECT_EQ(W.Editor().textCursor().blockNumber(), 8);
+}
+
+TEST(Window, RecentFilesOpenFromTheFileMenuWithoutTheMissingOnes)
+{
+    TFreshWindow Fresh;
+    QTemporaryDir Dir;
+    const QString First = Dir.filePath("first.htm"), Second = Dir.filePath("second.htm");
+    WriteBytes(First, "<p>first</p>");
+    WriteBytes(Second, "<p>second</p>");
+    TEditorWindow W;
+    for (const QString& Page : {First, Second}) {
+        W.Form->FOpenDialog = [Page] { return Page; };
+        W.Form->Action("FileOpen1")->trigger();
+    }
+    const QString Gone = Dir.filePath("gone.htm");
+    WriteBytes(Gone, "x");
+    W.Form->OpenFile(Gone);
+    QFile::remove(Gone);
+
+    QMenu& Recent = W.Form->RecentFilesMenu();
+    emit Recent.aboutToShow();
+    QStringList Items;
+    for (const QAction* Item : Recent.actions())
+        Items << Item->text();
+    EXPECT_EQ(Items, QStringList({"&1 " + Second, "&2 " + First}));
+
+    Recent.actions().at(1)->trigger();
+    EXPECT_EQ(W.Editor().Text(), "<p>first</p>");
+    EXPECT_EQ(W.Form->FileName(), First);
+}
+
+TEST(Window, AFileDroppedOntoTheWindowIsOpened)
+{
+    TFreshWindow Fresh;
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("dropped.htm");
+    WriteBytes(Page, "<b>dropped</b>");
+    TEditorWindow W;
+    // Straight to the window: the application hands a drop only to the
+    // target of a drag that it runs itself. (The edit control's own drop,
+    // which reaches it through its viewport, is not driven here.)
+    const std::pair<const char*, std::function<void(QDropEvent&)>> Targets[] = {
+        {"on the window", [&](QDropEvent& Drop) { static_cast<QObject*>(W.Form.get())->event(&Drop); }}};
+    for (const auto& [Where, DropOn] : Targets) {
+        SCOPED_TRACE(Where);
+        SetDocument(W.Editor(), "", 0);
+        QMimeData Data;
+        Data.setUrls({QUrl::fromLocalFile(Page)});
+        Data.setText(Page);  // file managers offer the name as text too
+        QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        Drop.ignore();
+        DropOn(Drop);
+        EXPECT_TRUE(Drop.isAccepted());
+        EXPECT_EQ(W.Editor().Text(), "<b>dropped</b>");
+        EXPECT_EQ(W.Form->FileName(), Page);
+        EXPECT_EQ(FormatAt(W.Editor(), 0).left(4), "bold");
+    }
+    EXPECT_EQ(TProgramState::RecentFiles().value(0), Page);
+}
+
+TEST(Window, RemembersItsSizeAndPlaceAndTheViewMenu)
+{
+    TFreshWindow Fresh;
+    {
+        TEditorWindow First;
+        EXPECT_EQ(First.Form->geometry().size(), QSize(580, 307)) << "the first run keeps the designed size";
+        EXPECT_TRUE(First.Form->Action("ViewLineNumbers1")->isChecked());
+        EXPECT_TRUE(First.Form->Action("ViewWordWrap1")->isChecked());
+        First.Form->setGeometry(40, 50, 500, 280);
+        First.Form->Action("ViewLineNumbers1")->trigger();
+        First.Form->Action("ViewWordWrap1")->trigger();
+        EXPECT_FALSE(First.Form->LineNumbers().isVisible());
+        EXPECT_EQ(First.Editor().lineWrapMode(), QPlainTextEdit::NoWrap);
+        First.Form->close();
+    }
+    TEditorWindow Second;
+    EXPECT_EQ(Second.Form->geometry().size(), QSize(500, 280));
+    EXPECT_FALSE(Second.Form->Action("ViewLineNumbers1")->isChecked());
+    EXPECT_FALSE(Second.Form->LineNumbers().isVisible());
+    EXPECT_EQ(Second.Editor().lineWrapMode(), QPlainTextEdit::NoWrap);
+    Second.Form->Action("ViewLineNumbers1")->trigger();
+    EXPECT_TRUE(Second.Form->LineNumbers().isVisible());
+    EXPECT_GT(Second.Form->LineNumbers().width(), 0);
+}
+
+TEST(Window, TabStopsAreTheDocumentsHalfInch)
+{
+    TEditorWindow W;
+    EXPECT_DOUBLE_EQ(W.Editor().tabStopDistance(), W.Editor().logicalDpiX() / 2.0);
+}
+
+TEST(Window, AFontCanBeChosenInTheSettings)
+{
+    TSettingsFolder Settings;
+    {
+        TEditorWindow W;
+        EXPECT_EQ(W.Editor().document()->defaultFont().family(), "MS Sans Serif");
+    }
+    Settings.Set("Markwright/Font", "monospace");
+    TEditorWindow W;
+    EXPECT_EQ(W.Editor().document()->defaultFont().family(),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+TEST(Window, SaveWithoutTheDialogWhenTheSettingsSaySo)
+{
+    TSettingsFolder Settings;
+    const QString Page = Settings.Dir.filePath("page.htm");
+    WriteBytes(Page, "<p>a</p>");
+    const auto SaveAndCountDialogs = [&](const char* Action) {
+        TEditorWindow W({Page});
+        int Dialogs = 0;
+        W.Form->FSaveDialog = [&](const QString&) {
+            ++Dialogs;
+            return QString();
+        };
+        W.Editor().SetSelStart(0);
+        W.Editor().setFocus();
+        QTest::keyClicks(&W.Editor(), "x");
+        W.Form->Action(Action)->trigger();
+        return Dialogs;
+    };
+    EXPECT_EQ(SaveAndCountDialogs("FileSave1"), 1) << "Save shows the dialog by default";
+    QFile File(Page);
+    Settings.Set("Markwright/SaveWithoutDialog", true);
+    EXPECT_EQ(SaveAndCountDialogs("FileSaveAs1"), 1) << "Save As always asks";
+    EXPECT_EQ(SaveAndCountDialogs("FileSave1"), 0);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), "x<p>a</p>");
+}
+
+TEST(Window, RedoIsEnabledAsUndoIsAndAnswersBothKeys)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "", 0);
+    W.Editor().setFocus();
+    EXPECT_FALSE(W.Form->Action("EditRedo1")->isEnabled());
+    EXPECT_TRUE(W.Form->Action("EditRedo1")->shortcuts().contains(QKeySequence("Ctrl+Y")));
+    for (const QKeyCombination Redo : {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z,
+                                       Qt::ControlModifier | Qt::Key_Y}) {
+        QTest::keyClicks(&W.Editor(), "a");
+        const QString Typed = W.Editor().Text();
+        QTest::keyClick(&W.Editor(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(W.Editor().Text(), Typed);
+        EXPECT_TRUE(W.Form->Action("EditRedo1")->isEnabled());
+        QTest::keyClick(&W.Editor(), Redo.key(), Redo.keyboardModifiers());
+        EXPECT_EQ(W.Editor().Text(), Typed);
+        EXPECT_FALSE(W.Form->Action("EditRedo1")->isEnabled());
+    }
+}
+
+TEST(Window, FindStartsFromTheSelectedText)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "one two\nthree", 0);
+    Select(W.Editor(), 4, 3);
+    W.Editor().setFocus();
+    QTest::keyClick(&W.Editor(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(W.Form->FindDialog1().isVisible());
+    EXPECT_EQ(W.Form->FindDialog1().FindText(), "two");
+    W.Form->FindDialog1().hide();
+
+    Select(W.Editor(), 4, 6);  // across a line break: the dialog keeps its text
+    W.Form->Action("EditReplace1")->trigger();
+    EXPECT_TRUE(W.Form->ReplaceDialog1().isVisible());
+    EXPECT_EQ(W.Form->ReplaceDialog1().FindText(), "");
+    W.Form->ReplaceDialog1().hide();
 }

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -51,6 +52,13 @@ public:
     QStringList Messages;
     QMessageBox::StandardButton Answer = QMessageBox::Ok;
 };
+
+// The caption as the desktop shows it: "[*]" stands for "*" while there are
+// unsaved changes, and for nothing otherwise.
+inline QString ShownCaption(const QWidget& Window)
+{
+    return Window.windowHandle() ? Window.windowHandle()->title() : QString();
+}
 
 // A format that none of the editor's own renderings gives: red, italic,
 // 14 points. A character that keeps it was not re-formatted.

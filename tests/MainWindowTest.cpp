@@ -115,7 +115,7 @@ TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
 {
     QApplication::clipboard()->setText("whatever was there");
     TWindow W;
-    EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - Untitled");
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - Untitled");
     EXPECT_EQ(W.Editor().Text(), TemplateText);
     EXPECT_EQ(W.Editor().document()->blockCount(), 12);
     EXPECT_EQ(W.Editor().document()->findBlockByNumber(6).text(),
@@ -143,7 +143,7 @@ TEST(StartUp, WithAnExistingPageShowsItColouredAndLeavesTheClipboard)
     WriteBytes(Page, "<b>x</b>\r\n&amp;");
     QApplication::clipboard()->setText("keep me");
     TWindow W({Page});
-    EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - " + Page);
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - " + Page);
     EXPECT_EQ(W.Editor().Text(), "<b>x</b>\n&amp;");
     ExpectTag(W.Editor(), 0, 3);
     ExpectPlain(W.Editor(), 3, 1);
@@ -161,7 +161,7 @@ TEST(StartUp, WithAMissingOrUntitledNameShowsTheTemplateUnderThatName)
     QTemporaryDir Dir;
     for (const QString& Name : {Dir.filePath("missing.htm"), QString("UNTITLED")}) {
         TWindow W({Name});
-        EXPECT_EQ(W.Form->windowTitle(), "Quorvane Markwright - " + Name);
+        EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - " + Name);
         EXPECT_EQ(W.Form->FileName(), Name);
         EXPECT_EQ(W.Editor().Text(), TemplateText);
         EXPECT_FALSE(W.Editor().Modified());
@@ -198,8 +198,8 @@ const TActionCase Actions[] = {
     {"EditSelectAll1", "Edit", "Select &All", "Select All", "Select the entire document", false, ""},
     {"EditDelete1", "Edit", "&Delete", "Delete", "Deletes selection", true, ""},
     {"EditUndo1", "Edit", "&Undo", "Undo", "Undo last action", true, "Ctrl+Z"},
-    {"EditFind1", "Edit", "&Find", "Find", "Find text in document", true, ""},
-    {"EditReplace1", "Edit", "&Replace", "Replace", "Replace text in document", true, ""},
+    {"EditFind1", "Edit", "&Find", "Find", "Find text in document", true, "Ctrl+F"},
+    {"EditReplace1", "Edit", "&Replace", "Replace", "Replace text in document", true, "Ctrl+H"},
     {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags", "Enter WebBroker special tags", true, ""},
     {"LaunchBrowser", "File", "&Browse", "Launch", "Launch your browser", false, ""},
     {"FilePrintCmd", "File", "&Print", "Print", "Print current file.", true, ""},
@@ -209,12 +209,16 @@ const TActionCase Actions[] = {
     {"HRTag", "Insert", "Horz. Rule", "HR Tag", " Insert horizontal rule tag at cursor", true, ""},
     {"ParaTag", "Insert", "Para. Tag", "P Tag", " Insert paragraph tag at cursor", true, ""},
     {"BRTag", "Insert", "Line Break", "BR Tag", "Insert line break tag at cursor", true, ""},
+    {"EditRedo1", "Edit", "&Redo", "Redo", "Redo the last action undone", false, "Ctrl+Shift+Z"},
+    {"SearchGoToLine1", "Edit", "&Go to Line...", "Go to Line", "Move to a line by its number", false, "Ctrl+G"},
+    {"ViewLineNumbers1", "View", "&Line Numbers", "Line Numbers", "Show or hide the line numbers", false, ""},
+    {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap", "Wrap long lines at the window's edge", false, ""},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
 {
     TWindow W;
-    EXPECT_EQ(W.Form->actions().size(), 25);
+    EXPECT_EQ(W.Form->actions().size(), std::size(Actions));
     for (const TActionCase& C : Actions) {
         SCOPED_TRACE(C.Name);
         const QAction* A = W.Form->Action(C.Name);
@@ -453,7 +457,7 @@ TEST_F(DocumentCommands, TheUnsavedChangesQuestionHasThreeAnswers)
     W->Form->Action("FileOpen1")->trigger();
     EXPECT_EQ(Proposals.size(), 1);
     EXPECT_EQ(W->Editor().Text(), "<p>other</p>");
-    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - " + Page);
+    EXPECT_EQ(ShownCaption(*W->Form), "Quorvane Markwright - " + Page);
     EXPECT_FALSE(W->Editor().Modified());
 }
 
@@ -479,7 +483,7 @@ TEST_F(DocumentCommands, NewLoadsTheChosenTemplateAsUntitled)
     W->Form->Action("FileNew1")->trigger();
     EXPECT_EQ(W->Editor().Text(), "<p>b</p>");
     EXPECT_EQ(W->Form->FileName(), "Untitled");
-    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - Untitled");
+    EXPECT_EQ(ShownCaption(*W->Form), "Quorvane Markwright - Untitled");
     EXPECT_FALSE(W->Editor().Modified());
     ExpectTag(W->Editor(), 0, 3);
 }
@@ -500,7 +504,7 @@ TEST_F(DocumentCommands, NewCancelledOrWithoutSelectionChangesNothing)
     });
     W->Form->Action("FileNew1")->trigger();
     EXPECT_EQ(W->Editor().Text(), Before);
-    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - kept.htm");
+    EXPECT_EQ(ShownCaption(*W->Form), "Quorvane Markwright - kept.htm");
 }
 
 TEST_F(DocumentCommands, NewWithAMissingTemplateFolderReportsAndDoesNothing)
@@ -543,7 +547,7 @@ TEST_F(DocumentCommands, SaveWritesTheSourceTextWithoutRtf)
     W->Form->Action("FileSave1")->trigger();
     EXPECT_EQ(ReadBytes(Target), QString("x" + TemplateText).replace("\n", "\r\n").toLatin1());
     EXPECT_FALSE(W->Editor().Modified());
-    EXPECT_EQ(W->Form->windowTitle(), "Quorvane Markwright - " + Target);
+    EXPECT_EQ(ShownCaption(*W->Form), "Quorvane Markwright - " + Target);
 }
 
 TEST_F(DocumentCommands, AFailedSaveReportsAndKeepsTheDocumentState)

@@ -1,0 +1,193 @@
+// The main window's habits of a desktop editor: the line-number margin and
+// the status panels, Redo, Go to Line, the View menu, recent files, files
+// dropped onto the window, and the window's size and place between runs.
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QUrl>
+
+#include "colour/RtfConv.h"
+#include "editor/DocumentStatus.h"
+#include "editor/Markwright.h"
+#include "platform/Dialogs.h"
+#include "platform/LineNumbers.h"
+#include "platform/Settings.h"
+#include "platform/State.h"
+
+namespace {
+
+const char* const GeometryKey = "Window/Geometry";
+const char* const LineNumbersKey = "View/LineNumbers";
+const char* const WordWrapKey = "View/WordWrap";
+
+QStringList LocalFiles(const QList<QUrl>& Urls)
+{
+    QStringList Files;
+    for (const QUrl& Url : Urls)
+        if (Url.isLocalFile() && QFileInfo(Url.toLocalFile()).isFile())
+            Files << Url.toLocalFile();
+    return Files;
+}
+
+// The documents' tab stops, \deftab in twips, in the screen's pixels.
+qreal TabStopPixels(const QWidget& Editor)
+{
+    return DocumentTabTwips * Editor.logicalDpiX() / 1440.0;
+}
+
+} // namespace
+
+void THtmlForm::CreateDesktopParts()
+{
+    FLineNumbers = new TLineNumberArea(*FEditor);
+    FStatus = new TDocumentStatus(*FEditor, *statusBar());
+    connect(FEditor, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
+    FEditor->setTabStopDistance(TabStopPixels(*FEditor));
+    FEditor->FOnFilesDropped = [this](const QList<QUrl>& Urls) { return OpenDroppedFiles(Urls); };
+    setAcceptDrops(true);
+
+    FRecentMenu = new QMenu("Open &Recent", this);
+    FRecentMenu->setObjectName("RecentFiles1");
+    menuBar()->findChild<QMenu*>("File1")->insertMenu(Action("FileSaveAs1"), FRecentMenu);
+    connect(FRecentMenu, &QMenu::aboutToShow, this, &THtmlForm::FillRecentFilesMenu);
+
+    for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1"})
+        Action(Toggle)->setCheckable(true);
+    Action("ViewLineNumbers1")->setChecked(TProgramState::Value(LineNumbersKey, true).toBool());
+    Action("ViewWordWrap1")->setChecked(TProgramState::Value(WordWrapKey, true).toBool());
+    ViewLineNumbers1Execute(nullptr);
+    ViewWordWrap1Execute(nullptr);
+
+    FGoToLineDialog = [this](int Current, int Last) {
+        bool Ok = false;
+        const int Line = QInputDialog::getInt(this, "Go to Line", QString("Line number (1 - %1):").arg(Last), Current,
+                                              1, Last, 1, &Ok);
+        return Ok ? Line : 0;
+    };
+    RestoreWindowState();
+}
+
+// The settings name a font for the document's text, "monospace" for the
+// desktop's fixed-width one; without it the document keeps its own.
+QString THtmlForm::DocumentFontFamily()
+{
+    const QString Chosen = ReadSetting("Markwright", "Font").trimmed();
+    if (Chosen.isEmpty())
+        return "MS Sans Serif";
+    if (Chosen.compare("monospace", Qt::CaseInsensitive) == 0)
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return Chosen;
+}
+
+bool THtmlForm::SavesWithoutDialog(QObject* Sender) const
+{
+    return Sender && Sender->objectName() == "FileSave1" &&
+           FFileName.compare("Untitled", Qt::CaseInsensitive) != 0 &&
+           QVariant(ReadSetting("Markwright", "SaveWithoutDialog")).toBool();
+}
+
+void THtmlForm::EditRedo1Execute(QObject*)
+{
+    FEditor->redo();
+}
+
+void THtmlForm::SearchGoToLine1Execute(QObject*)
+{
+    const int Last = FEditor->document()->blockCount();
+    const int Line = FGoToLineDialog(FEditor->textCursor().blockNumber() + 1, Last);
+    if (Line < 1)
+        return;
+    QTextCursor Caret(FEditor->document()->findBlockByNumber(std::min(Line, Last) - 1));
+    FEditor->setTextCursor(Caret);
+    FEditor->centerCursor();
+    FEditor->setFocus();
+}
+
+void THtmlForm::ViewLineNumbers1Execute(QObject* Sender)
+{
+    const bool Shown = Action("ViewLineNumbers1")->isChecked();
+    FLineNumbers->SetShown(Shown);
+    if (Sender)
+        TProgramState::SetValue(LineNumbersKey, Shown);
+}
+
+void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
+{
+    const bool Wrap = Action("ViewWordWrap1")->isChecked();
+    FEditor->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (Sender)
+        TProgramState::SetValue(WordWrapKey, Wrap);
+}
+
+void THtmlForm::FillRecentFilesMenu()
+{
+    FRecentMenu->clear();
+    const QStringList Files = TProgramState::RecentFiles();
+    for (int I = 0; I < Files.size(); ++I) {
+        const QString File = Files[I];
+        QAction* Item = FRecentMenu->addAction(QString("&%1 %2").arg((I + 1) % 10).arg(File));
+        Item->setStatusTip(File);
+        connect(Item, &QAction::triggered, this, [this, File] {
+            Guarded(this, [&] {
+                if (QuerySaveChanges())
+                    OpenFile(File);
+            });
+        });
+    }
+    if (Files.isEmpty())
+        FRecentMenu->addAction("No recent files")->setEnabled(false);
+}
+
+// A single-document editor opens the first of several files dropped.
+bool THtmlForm::OpenDroppedFiles(const QList<QUrl>& Urls)
+{
+    const QStringList Files = LocalFiles(Urls);
+    if (Files.isEmpty())
+        return false;
+    Guarded(this, [&] {
+        if (QuerySaveChanges())
+            OpenFile(Files.constFirst());
+    });
+    return true;
+}
+
+void THtmlForm::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (!LocalFiles(Event->mimeData()->urls()).isEmpty())
+        Event->acceptProposedAction();
+}
+
+void THtmlForm::dropEvent(QDropEvent* Event)
+{
+    if (OpenDroppedFiles(Event->mimeData()->urls()))
+        Event->acceptProposedAction();
+}
+
+// The first run keeps the window's designed size and place.
+void THtmlForm::RestoreWindowState()
+{
+    const QByteArray Geometry = TProgramState::Value(GeometryKey).toByteArray();
+    if (!Geometry.isEmpty())
+        restoreGeometry(Geometry);
+}
+
+void THtmlForm::SaveWindowState() const
+{
+    TProgramState::SetValue(GeometryKey, saveGeometry());
+}
+
+void THtmlForm::closeEvent(QCloseEvent* Event)
+{
+    QMainWindow::closeEvent(Event);
+    if (Event->isAccepted())
+        SaveWindowState();
+}
