@@ -57,6 +57,7 @@ void THtmlForm::CreateDesktopParts()
 
     FRecentMenu = new QMenu("Open &Recent", this);
     FRecentMenu->setObjectName("RecentFiles1");
+    FRecentMenu->menuAction()->setObjectName("FileRecent1");
     menuBar()->findChild<QMenu*>("File1")->insertMenu(Action("FileSaveAs1"), FRecentMenu);
     connect(FRecentMenu, &QMenu::aboutToShow, this, &THtmlForm::FillRecentFilesMenu);
 

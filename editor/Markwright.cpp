@@ -189,7 +189,7 @@ QString RunFileDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QStri
 THtmlForm::THtmlForm(const QStringList& Arguments, QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName("HtmlForm");
-    setWindowTitle(ProgramName);
+    setWindowTitle(QString(ProgramName) + "[*]");
     setGeometry(196, 205, 580, 307);
     FormCreate(Arguments);
 }

@@ -277,15 +277,19 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         const char* Title;
         const char* Actions;
     } Menus[] = {
-        {"File1", "&File", "FileNew1 FileSave1 FileOpen1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
-        {"Edit1", "&Edit", "EditUndo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 EditReplace1"},
+        {"File1", "&File",
+         "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
+        {"Edit1", "&Edit",
+         "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 EditReplace1 "
+         "SearchGoToLine1"},
+        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
     };
     QStringList Titles;
     for (const QAction* A : W.Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles.join(' '), "&File &Edit &Insert &Help");
+    EXPECT_EQ(Titles.join(' '), "&File &Edit &View &Insert &Help");
     for (const auto& M : Menus) {
         SCOPED_TRACE(M.Menu);
         const auto* Menu = W.Form->findChild<QMenu*>(M.Menu);
