@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +21,8 @@
 #include "base/Conversion.h"
 #include "colour/RtfConv.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
+#include "platform/SafeSave.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
 
 void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
 {
+    if (const QString Reason = NotADocumentReason(FileName); !Reason.isEmpty())
+        throw EFOpenError("Cannot open file " + LocalPath(FileName) + "\n" + Reason.toStdString());
     std::string Bytes;
     {
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
@@ -122,8 +125,8 @@ void TRichEdit::InsertFileText(const QString& FileName, const std::string& Bytes
     std::string Document;
     try {
         Document = ConvertedDocument(*Conversion, Stream);
-    } catch (const Exception&) {
-        throw Exception("Failed to Load Stream");
+    } catch (const Exception& E) {
+        throw Exception(std::string("Failed to Load Stream\n") + E.what());
     }
     const bool IsRtf = Document.rfind("{\\rtf", 0) == 0;
     if (IsRtf && StandIns.Count())
@@ -210,12 +213,7 @@ std::string TRichEdit::DocumentBytes(int Start, int End) const
 
 void TRichEdit::SaveToFile(const QString& FileName)
 {
-    const std::string Bytes = DocumentBytes(0, TextLength());
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) ||
-        File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) != static_cast<qint64>(Bytes.size()) ||
-        !File.commit())
-        throw Exception("Cannot create file " + LocalPath(FileName));
+    SaveFileSafely(LocalPath(FileName), DocumentBytes(0, TextLength()));
 }
 
 namespace {

@@ -38,15 +38,15 @@ public:
 
     // Loads FileName through the conversion registered for its extension,
     // read in Encoding, or in the encoding detected when Encoding is null.
-    // Raises "Cannot open file %s" or "Failed to Load Stream" (with the
-    // reason when the bytes cannot be shown) and leaves the control as it
-    // was.
+    // Raises "Cannot open file %s" or "Failed to Load Stream", the reason on
+    // the next line, and leaves the control as it was. Only a regular file
+    // is read: a pipe or a device would never end.
     void LoadFromFile(const QString& FileName, const TEncoding* Encoding = nullptr);
     // Writes the raw text in plain-text mode (RTF otherwise) in the
-    // document's encoding, each line with its own line break, through a
-    // temporary file put in place only when complete. Raises "Cannot create
-    // file %s", or EUnsavableCharacter naming the first character that the
-    // encoding cannot hold.
+    // document's encoding, each line with its own line break, through
+    // SaveFileSafely. Raises "Cannot create file %s" with the reason, or
+    // EUnsavableCharacter naming the first character that the encoding
+    // cannot hold.
     void SaveToFile(const QString& FileName);
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }

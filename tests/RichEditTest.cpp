@@ -319,11 +319,17 @@ TEST_F(RichEditTest, LoadShowsBytesAsCodePage1252Characters)
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
 {
     const QString Missing = Dir.filePath("missing.htm");
+    const QString Fifo = Dir.filePath("fifo.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    // A pipe or a device would block the read or never end it.
     struct {
         QString FileName;
         std::string Message;
     } const Cases[] = {
         {Missing, "Cannot open file " + Missing.toStdString()},
+        {Fifo, "Cannot open file " + Fifo.toStdString() + "\nIt is a named pipe, not a file."},
+        {"/dev/zero", "Cannot open file /dev/zero\nIt is a device, not a file."},
+        {Dir.path(), "Cannot open file " + Dir.path().toStdString() + "\nIt is a folder, not a file."},
     };
     Load("a\nb", "before.htm");
     TypeText(&Edit, "typed");
@@ -404,7 +410,8 @@ TEST_F(RichEditTest, FailedSaveRaisesCannotCreateFile)
     const QString Target = Dir.filePath("no such folder/page.htm");
     TypeText(&Edit, "text");
     Edit.SetPlainText(true);
-    EXPECT_EQ(MessageOf([&] { Edit.SaveToFile(Target); }), "Cannot create file " + Target.toStdString());
+    EXPECT_EQ(MessageOf([&] { Edit.SaveToFile(Target); }),
+              "Cannot create file " + Target.toStdString() + "\nNo such file or directory");
     EXPECT_FALSE(QFile::exists(Target));
 }
 

@@ -1,0 +1,60 @@
+// Tells when another program writes, replaces, moves or deletes the file a
+// document was read from or last saved to.
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+// What the file on disk is, as far as telling a change goes: a replace gives
+// a new inode, a write in place a new time or size.
+struct TFileStamp {
+    bool Exists = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+// The file behind FileName, links followed.
+TFileStamp StampOf(const QString& FileName);
+
+class TFileWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TFileWatch(QObject* Parent = nullptr);
+
+    // Watches FileName and takes the file as it is now for the document's:
+    // call it after a load and after each save, so that the editor's own
+    // writes are never reported.
+    void Watch(const QString& FileName);
+    void Stop();
+    QString FileName() const { return FFileName; }
+
+    // True when the file is no longer as it was read or last saved: the
+    // question to ask before a save overwrites it.
+    bool ChangedOnDisk() const;
+    bool Exists() const { return StampOf(FFileName).Exists; }
+
+    // How long to wait after the last sign of a change before reporting it,
+    // so that a program still writing is not caught half-way.
+    int FSettleMs = 200;
+
+signals:
+    // The file changed on disk; once per change, not again for the same state.
+    void Changed();
+
+private:
+    void Rearm();
+    void Settled();
+
+    QFileSystemWatcher FWatcher;
+    QTimer FSettle;
+    QString FFileName;
+    TFileStamp FKnown;
+    TFileStamp FReported;
+};
