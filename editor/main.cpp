@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "colour/RtfConv.h"
 #include "editor/About.h"
 #include "editor/Markwright.h"
 #include "editor/Pictures.h"
+#include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -61,9 +65,24 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(MARKWRIGHT_APP_ID);
     QApplication::setWindowIcon(ApplicationIcon());
 
-    QStringList Arguments = QApplication::arguments();
-    Arguments.removeFirst();
-    Arguments.removeOne("--");
+    // From argv, not arguments(): QApplication has taken its own options out
+    // of both, but only argv still has the name's bytes as the system gave them.
+    std::vector<const char*> Names(argv + 1, argv + argc);
+    if (const auto End = std::find_if(Names.begin(), Names.end(), [](const char* A) { return std::strcmp(A, "--") == 0; });
+        End != Names.end())
+        Names.erase(End);
+    QStringList Arguments;
+    if (!Names.empty()) {
+        QString Name, Problem;
+        if (QString(Names.front()).compare("Untitled", Qt::CaseInsensitive) == 0)
+            Name = Names.front();
+        else if (!DocumentNameOfArgument(Names.front(), Name, Problem)) {
+            std::fprintf(stderr, "markwright: %s\n", Problem.toLocal8Bit().constData());
+            ShowException(nullptr, Problem);
+            return 1;
+        }
+        Arguments << Name;
+    }
     THtmlForm Form(Arguments);
 
     Form.show();

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "base/ClipboardFormats.h"
+#include "base/Rtf.h"
 #include "colour/RtfConv.h"
 
 // The format that the start-up registered with the conversion formats.
@@ -33,10 +34,23 @@ void SetClipboardText(const QString& Text)
     QGuiApplication::clipboard()->setText(Text);
 }
 
+QString PlainTextOf(const QMimeData* Data)
+{
+    if (!Data)
+        return {};
+    if (Data->hasText())
+        return Data->text();
+    std::string Rtf;
+    QString Text;
+    if (RtfOf(Data, Rtf))
+        for (const TRtfRun& Run : ReadRtf(Rtf))
+            Text += QString::fromStdU16String(Run.Text);
+    return Text;
+}
+
 QString ClipboardText()
 {
-    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-    return Data && Data->hasText() ? Data->text() : QString();
+    return PlainTextOf(QGuiApplication::clipboard()->mimeData());
 }
 
 bool RtfOf(const QMimeData* Data, std::string& Rtf)

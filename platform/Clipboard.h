@@ -17,7 +17,10 @@ QMimeData* NewRtfAndTextData(const std::string& Rtf, const QString& Text);
 // Replaces the clipboard's content by the RTF and the plain text.
 void SetClipboardRtfAndText(const std::string& Rtf, const QString& Text);
 void SetClipboardText(const QString& Text);
-// The clipboard's plain text ("" when it holds none).
+// The plain text of Data: its text, else the text of its RTF ("" when it
+// holds neither).
+QString PlainTextOf(const QMimeData* Data);
+// The clipboard's plain text, as PlainTextOf reads it.
 QString ClipboardText();
 
 // The RTF bytes in Data, if it holds "Rich Text Format".

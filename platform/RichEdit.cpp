@@ -466,15 +466,19 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* Source) const
     return Source->hasFormat(RtfMimeType()) || Source->hasText();
 }
 
-// A paste takes the richest format the control knows, the RTF, else the plain
-// text; so does a move inside the control. Text from anywhere else is
-// coloured through FOnForeignText.
+// The coloured paste's own document, and a move inside the control, keep
+// their formats: the RTF, else the plain text. Whatever else comes in (a
+// paste key, a drop from another program, the middle-click paste of the
+// selection) is coloured through FOnForeignText from its plain text, that of
+// its RTF when it holds no other, so that no foreign font or size gets in.
 void TRichEdit::insertFromMimeData(const QMimeData* Source)
 {
     std::string Rtf;
-    if (!FPastingClipboard && !FDroppingOwnText && FOnForeignText && Source->hasText())
-        Guarded(this, [&] { InsertRuns(ReadRtf(FOnForeignText(Source->text()))); });
-    else if (RtfOf(Source, Rtf))
+    if (!FPastingClipboard && !FDroppingOwnText && FOnForeignText) {
+        const QString Text = PlainTextOf(Source);
+        if (!Text.isEmpty())
+            Guarded(this, [&] { InsertRuns(ReadRtf(FOnForeignText(Text))); });
+    } else if (RtfOf(Source, Rtf))
         InsertRuns(ReadRtf(Rtf));
     else if (Source->hasText())
         insertPlainText(QString::fromStdU16String(ControlTextOf(Source->text().toStdU16String())));
@@ -524,6 +528,10 @@ void TRichEdit::dropEvent(QDropEvent* Event)
 // change of the text.
 void TRichEdit::keyPressEvent(QKeyEvent* Event)
 {
+    if (FOnPasteKey && Event->matches(QKeySequence::Paste)) {
+        FOnPasteKey();
+        return;
+    }
     const int Key = Event->key();
     if (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete) {
         QPlainTextEdit::keyPressEvent(Event);

@@ -101,13 +101,16 @@ public:
     std::vector<TRtfRun> Runs(int Start, int End) const;
     void InsertRuns(const std::vector<TRtfRun>& Runs);
 
-    // Text that arrives from outside other than by a paste (a drop from
-    // another program, the middle-click paste of the selection) is turned
-    // into an RTF document by this, when set, and inserted coloured.
+    // Text that arrives from outside other than by PasteFromClipboard (a drop
+    // from another program, the middle-click paste of the selection) is
+    // turned into an RTF document by this, when set, and inserted coloured.
     std::function<std::string(const QString&)> FOnForeignText;
     // Files dropped from a file manager go to this, when set, instead of
     // their names going into the text; it returns whether it took them.
     std::function<bool(const QList<QUrl>&)> FOnFilesDropped;
+    // Runs for each of the system's paste keys (Ctrl+V, Shift+Insert), when
+    // set, in place of the control's own paste.
+    std::function<void()> FOnPasteKey;
 
 signals:
     // The encoding or the line-break style changed (a load, a choice).

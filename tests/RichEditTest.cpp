@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "platform/Clipboard.h"
 #include "platform/RichEdit.h"
 #include "base/Rtf.h"
+#include "colour/RtfConv.h"
 
 using namespace std::string_literals;
 
@@ -510,6 +513,51 @@ TEST_F(RichEditTest, PasteOfPlainTextInsertsIt)
     Edit.SetSelStart(1);
     Edit.PasteFromClipboard();
     EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"aplain\ttext\nnext\u240Dline \u00A0b"));
+}
+
+// Rich text from another program (here RTF alone, as a word processor may
+// offer it) comes in by a paste key or a drop as its plain text, coloured
+// like any text typed, never in its own font and size.
+TEST_F(RichEditTest, ForeignRichTextComesInColouredFromItsPlainText)
+{
+    Edit.FOnForeignText = [](const QString& Text) { return HtmlRtfDocument(Text.toStdU16String()); };
+    const auto RtfOnly = [] {
+        auto* Data = new QMimeData;
+        Data->setData(RtfMimeType(), "{\\rtf1\\ansi\\fs48 BIG <b>}");
+        return Data;
+    };
+    const auto ExpectColoured = [&] {
+        EXPECT_EQ(Edit.Text(), "BIG <b>");
+        EXPECT_EQ(FormatAt(Edit, 1).fontPointSize(), 10);
+        EXPECT_EQ(FormatAt(Edit, 5).fontPointSize(), 9);
+        EXPECT_EQ(FormatAt(Edit, 5).fontWeight(), QFont::Bold);
+    };
+    for (const QKeyCombination Key : {Qt::ControlModifier | Qt::Key_V, Qt::ShiftModifier | Qt::Key_Insert}) {
+        SCOPED_TRACE(QKeySequence(Key).toString().toStdString());
+        Edit.clear();
+        QGuiApplication::clipboard()->setMimeData(RtfOnly());
+        QTest::keyClick(&Edit, Key.key(), Key.keyboardModifiers());
+        ExpectColoured();
+    }
+
+    Edit.clear();
+    std::unique_ptr<QMimeData> Dropped(RtfOnly());
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, Dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit.viewport(), &Enter);
+    QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, Dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit.viewport(), &Drop);
+    ExpectColoured();
+}
+
+TEST_F(RichEditTest, EveryPasteKeyRunsTheGivenPasteInsteadOfTheControlsOwn)
+{
+    int Pastes = 0;
+    Edit.FOnPasteKey = [&] { ++Pastes; };
+    SetClipboardText("text");
+    QTest::keyClick(&Edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&Edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Pastes, 2);
+    EXPECT_EQ(Edit.Text(), "");
 }
 
 // --- Find ---------------------------------------------------------------------
