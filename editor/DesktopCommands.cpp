@@ -185,10 +185,3 @@ void THtmlForm::SaveWindowState() const
 {
     TProgramState::SetValue(GeometryKey, saveGeometry());
 }
-
-void THtmlForm::closeEvent(QCloseEvent* Event)
-{
-    QMainWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        SaveWindowState();
-}

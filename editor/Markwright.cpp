@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QSessionManager>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@
 #include "commands/STagDlg.h"
 #include "editor/About.h"
 #include "editor/DocumentStatus.h"
+#include "editor/DocumentGuard.h"
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
@@ -208,6 +211,7 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FEditor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
     FEditor->FOnForeignText = [](const QString& Text) { return HtmlRtfDocument(Text.toStdU16String()); };
+    FEditor->FOnPasteKey = [this] { Guarded(this, [this] { EditPaste1Execute(nullptr); }); };
     setCentralWidget(FEditor);
 
     auto* Status = new QStatusBar(this);
@@ -225,6 +229,19 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
     UpdateEditActions();
     FColouring = new TLiveColouring(*FEditor);
+    FGuard = std::make_unique<TDocumentGuard>(*this, *FEditor);
+    FGuard->FDocumentName = [this] { return FFileName; };
+    FGuard->FOnReload = [this] {
+        LoadDocument(FFileName);
+        FEditor->SetModified(false);
+        FGuard->Opened(FFileName);
+    };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& Manager) {
+        const bool MayEnd = MayEndSession(Manager.allowsInteraction());
+        Manager.release();
+        if (!MayEnd)
+            Manager.cancel();
+    });
     CreateDialogs();
     CreateDesktopParts();
 
@@ -326,7 +343,8 @@ void THtmlForm::UpdateEditActions()
     Action("EditCopy1")->setEnabled(Selected);
     Action("EditDelete1")->setEnabled(Selected);
     const QMimeData* Clip = QApplication::clipboard()->mimeData();
-    Action("EditPaste1")->setEnabled(Clip && Clip->hasText());
+    // Rich text alone is pasted as its plain text.
+    Action("EditPaste1")->setEnabled(Clip && (Clip->hasText() || Clip->hasFormat(RtfMimeType())));
     Action("EditSelectAll1")->setEnabled(FEditor->TextLength() > 0);
     Action("EditUndo1")->setEnabled(FEditor->CanUndo());
     Action("EditRedo1")->setEnabled(FEditor->document()->isRedoAvailable());
@@ -380,12 +398,14 @@ void THtmlForm::FormShow()
         TProgramState::AddRecentFile(FFileName);
     } else {
         FEditor->selectAll();
-        SetClipboardText(FEditor->Text());
-        EditPaste1Execute(nullptr);
+        InsertColoured(FEditor->Text());
         FEditor->SetEncoding(NewDocumentEncoding());
     }
     FEditor->SetModified(false);
+    FGuard->Opened(FFileName);
     ApplyCaption();
+    // Once the window shows: the question needs it as its parent.
+    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { OfferRecovery(); }); });
     const QString Companion = ReadSetting("Html Wickett", "Path");
     if (!Companion.isEmpty())
         StartProgram(Companion);
@@ -423,6 +443,8 @@ TEncoding THtmlForm::NewDocumentEncoding()
 void THtmlForm::EditPaste1Execute(QObject*)
 {
     const QString Text = ClipboardText();
+    if (Text.isEmpty())
+        return;  // and what the clipboard holds, an image say, stays
     const std::string Document = HtmlRtfDocument(Text.toStdU16String());
     SetClipboardRtfAndText(Document, Text);
     FEditor->PasteFromClipboard();
@@ -454,13 +476,18 @@ void THtmlForm::EditUndo1Execute(QObject*)
 }
 
 // ---------------------------------------------------------------------------
-// Tag insertion: through the clipboard and the coloured paste, like any text
-// the editor inserts.
+// Tag insertion: coloured as the coloured paste colours, but without the
+// clipboard, which holds what the user put there.
+
+void THtmlForm::InsertColoured(const QString& Text)
+{
+    FEditor->InsertRuns(ReadRtf(HtmlRtfDocument(Text.toStdU16String())));
+    FEditor->ensureCursorVisible();
+}
 
 void THtmlForm::InsertTag(const QString& Text, int CaretBack)
 {
-    SetClipboardText(Text);
-    EditPaste1Execute(nullptr);
+    InsertColoured(Text);
     if (CaretBack)
         FEditor->SetSelStart(FEditor->SelStart() - CaretBack);
 }
@@ -504,9 +531,9 @@ bool THtmlForm::QuerySaveChanges()
         return true;
     switch (ConfirmDlg(this, "The file has been modified. Do you want to save it?")) {
     case QMessageBox::Yes:
-        FileSave1Execute(this);
-        return true;
+        return SaveDocument(this);
     case QMessageBox::No:
+        FGuard->ChangesDropped();
         return true;
     default:
         return false;
@@ -526,6 +553,7 @@ void THtmlForm::FileNew1Execute(QObject*)
     FEditor->SetEncoding(NewDocumentEncoding());
     FFileName = "Untitled";
     FEditor->SetModified(false);
+    FGuard->Opened(FFileName);
     ApplyCaption();
 }
 
@@ -544,6 +572,7 @@ void THtmlForm::OpenFile(const QString& FileName)
     LoadDocument(FileName);
     FFileName = QFileInfo(FileName).absoluteFilePath();
     FEditor->SetModified(false);
+    FGuard->Opened(FFileName);
     ApplyCaption();
     TProgramState::AddRecentFile(FFileName);
 }
@@ -564,10 +593,11 @@ void THtmlForm::FileSave1Execute(QObject* Sender)
     SaveDocument(Sender);
 }
 
+// False when the user cancelled: the command that asked for the save stops.
 bool THtmlForm::SaveDocument(QObject* Sender)
 {
     const QString FileName = SavesWithoutDialog(Sender) ? FFileName : RunSaveDialog(Sender);
-    if (FileName.isEmpty())
+    if (FileName.isEmpty() || !FGuard->MaySaveTo(FileName, FFileName))
         return false;
     try {
         WritePlainText(FileName);
@@ -583,10 +613,47 @@ bool THtmlForm::SaveDocument(QObject* Sender)
     }
     FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
+    FGuard->Opened(FFileName);
     ApplyCaption();
     FStatus->Update();
     TProgramState::AddRecentFile(FFileName);
     return true;
+}
+
+// Exit, the close box and the end of the session ask as New and Open do.
+void THtmlForm::closeEvent(QCloseEvent* Event)
+{
+    bool MayClose = false;
+    Guarded(this, [&] { MayClose = QuerySaveChanges(); });
+    if (!MayClose) {
+        Event->ignore();
+        return;
+    }
+    SaveWindowState();
+    Event->accept();
+}
+
+bool THtmlForm::MayEndSession(bool MayAsk)
+{
+    if (!FEditor->Modified())
+        return true;
+    // Whatever the answer, the session may end this process before it acts.
+    FGuard->WriteRecoveryCopy(FFileName);
+    if (!MayAsk)
+        return true;
+    bool MayEnd = false;
+    Guarded(this, [&] { MayEnd = QuerySaveChanges(); });
+    return MayEnd;
+}
+
+void THtmlForm::OfferRecovery()
+{
+    QString Recovered;
+    if (!FGuard->OfferRecovery(FFileName, Recovered))
+        return;
+    FFileName = Recovered;
+    FGuard->Opened(FFileName);
+    ApplyCaption();
 }
 
 // Saved as plain text, whatever becomes of the save; RTF otherwise.
@@ -711,6 +778,5 @@ void THtmlForm::SpecialTagsExecute(QObject*)
     }
     if (FSpecialTagDlg->Execute() == QDialog::Rejected)
         return;
-    SetClipboardText(FSpecialTagDlg->Label2->text());
-    EditPaste1Execute(nullptr);
+    InsertColoured(FSpecialTagDlg->Label2->text());
 }

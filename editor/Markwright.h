@@ -18,6 +18,7 @@ class TDocumentStatus;
 class TLineNumberArea;
 class QPrinter;
 class QToolBar;
+class TDocumentGuard;
 class TFindDialog;
 class TFindReplace;
 class TLiveColouring;
@@ -46,7 +47,13 @@ public:
     void SetFileName(const QString& Value) { FFileName = Value; }
     // The caption rule: "%s - %s" with the program's name and the file name.
     void ApplyCaption();
+    // The unsaved-changes question: false when the user cancelled it, or
+    // the save it asked for.
     bool QuerySaveChanges();
+    // The end of the desktop session: asks as Exit does when MayAsk, and
+    // keeps a recovery copy of unsaved changes either way.
+    bool MayEndSession(bool MayAsk);
+    TDocumentGuard& Guard() const { return *FGuard; }
 
     // Command handlers; Sender is the action that ran them, or null.
     void FileNew1Execute(QObject* Sender);
@@ -122,7 +129,9 @@ private:
     void CreateToolBar();
     void CreateDialogs();
     void UpdateEditActions();
+    void InsertColoured(const QString& Text);
     void InsertTag(const QString& Text, int CaretBack);
+    void OfferRecovery();
     void ShowEditorMenu(const QPoint& Position);
     void LoadDocument(const QString& FileName, const TEncoding* Encoding = nullptr);
     static TEncoding NewDocumentEncoding();
@@ -143,6 +152,7 @@ private:
     TRichEdit* FEditor = nullptr;
     TLiveColouring* FColouring = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
+    std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;
     TSpecialTagDlg* FSpecialTagDlg = nullptr;
     TFindDialog* FFindDialog1 = nullptr;

@@ -29,6 +29,12 @@ QMessageBox::StandardButton ConfirmDlg(QWidget* Parent, const QString& Message)
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
+bool AskDlg(QWidget* Parent, const QString& Message)
+{
+    return Show(Parent, QMessageBox::Question, "Confirm", Message, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 void ErrorDlg(QWidget* Parent, const QString& Message)
 {
     Show(Parent, QMessageBox::Critical, "Error", Message, QMessageBox::Ok);

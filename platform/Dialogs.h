@@ -9,6 +9,8 @@ class QWidget;
 
 // "Confirm", Yes / No / Cancel, question icon. Returns the button pressed.
 QMessageBox::StandardButton ConfirmDlg(QWidget* Parent, const QString& Message);
+// "Confirm", Yes / No, question icon. True for Yes.
+bool AskDlg(QWidget* Parent, const QString& Message);
 // "Error", OK, error icon.
 void ErrorDlg(QWidget* Parent, const QString& Message);
 // Caption, OK, information icon.

@@ -183,6 +183,16 @@ std::string TRichEdit::DocumentBytes(int Start, int End) const
 {
     if (!FPlainText)
         return WriteRtf(Runs(Start, End));
+    return PlainBytes(Start, End);
+}
+
+std::string TRichEdit::FileBytes() const
+{
+    return PlainBytes(0, TextLength());
+}
+
+std::string TRichEdit::PlainBytes(int Start, int End) const
+{
     // The file's text, each line ended by its own break; where a CR LF went
     // in, the control had one character.
     std::u16string FileText;

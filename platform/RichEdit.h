@@ -48,6 +48,8 @@ public:
     // EUnsavableCharacter naming the first character that the encoding
     // cannot hold.
     void SaveToFile(const QString& FileName);
+    // The bytes that SaveToFile writes in plain-text mode; raises as it does.
+    std::string FileBytes() const;
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
     // "\r\n" or "\n": the break of most lines of the file loaded last,
@@ -133,6 +135,7 @@ private:
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;
+    std::string PlainBytes(int Start, int End) const;
 
     bool FPlainText = false;
     bool FPastingClipboard = false;

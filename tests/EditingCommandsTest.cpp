@@ -66,7 +66,7 @@ const TInsertion Insertions[] = {
     {"BRTag", "one two", 4, 3, "one <br>", 8, "MMMMtttt"},
 };
 
-TEST(TagInsertion, WrapsTheSelectionOrInsertsTheTagColouredThroughTheClipboard)
+TEST(TagInsertion, WrapsTheSelectionOrInsertsTheTagColouredAndLeavesTheClipboard)
 {
     TEditorWindow W;
     TRichEdit& E = W.Editor();
@@ -76,14 +76,13 @@ TEST(TagInsertion, WrapsTheSelectionOrInsertsTheTagColouredThroughTheClipboard)
         SetDocument(E, Row.Text, Row.SelStart);
         Select(E, Row.SelStart, Row.SelLength);
         SetClipboardText("what the user had");
-        const QString Inserted = Row.Result.mid(Row.SelStart, Row.Result.size() - Row.Text.size() + Row.SelLength);
 
         W.Form->Action(Row.Action)->trigger();
         EXPECT_EQ(E.Text(), Row.Result);
         EXPECT_EQ(E.SelStart(), Row.Caret);
         EXPECT_EQ(E.SelLength(), 0);
-        EXPECT_EQ(ClipboardText(), Inserted);
-        EXPECT_TRUE(ClipboardHasRtf());
+        EXPECT_EQ(ClipboardText(), "what the user had");
+        EXPECT_FALSE(ClipboardHasRtf());
         EXPECT_EQ(Codes(E), Row.Codes) << Formats(E).toStdString();
         EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
     }
@@ -164,6 +163,7 @@ TEST(SpecialTags, DoubleClickTakesATagOverAndOkInsertsItColoured)
     TEditorWindow W;
     SetDocument(W.Editor(), "<#b> <#a x=1> end", 14);
     Select(W.Editor(), 14, 3);
+    SetClipboardText("what the user had");
     W.Form->SpecialTagDlg().FModalRun = [](TSpecialTagDlg& Dialog) {
         ASSERT_EQ(Items(*Dialog.ListBox1), (QStringList{"<#a x=1>", "<#b>"}));
         DoubleClick(*Dialog.ListBox1, 0);
@@ -176,7 +176,7 @@ TEST(SpecialTags, DoubleClickTakesATagOverAndOkInsertsItColoured)
     EXPECT_EQ(W.Editor().Text(), "<#b> <#a x=1> <#a x=1>");
     EXPECT_EQ(W.Editor().SelStart(), 22);
     EXPECT_EQ(Codes(W.Editor()), "MMMMMMMMMMMMMMSSSSSSSS") << Formats(W.Editor()).toStdString();
-    EXPECT_EQ(ClipboardText(), "<#a x=1>");
+    EXPECT_EQ(ClipboardText(), "what the user had");
     EXPECT_EQ(W.Form->SpecialTagDlg().TagList(), QStringList{"<#a x=1>"});
     EXPECT_EQ(Items(*W.Form->SpecialTagDlg().ListBox1), QStringList{"<#a x=1>"});
 }
@@ -185,6 +185,7 @@ TEST(SpecialTags, TheOutputFollowsEveryKeyAndEnterConfirms)
 {
     TEditorWindow W;
     SetDocument(W.Editor(), "x", 1);
+    SetClipboardText("what the user had");
     QStringList Outputs;
     W.Form->SpecialTagDlg().FModalRun = [&](TSpecialTagDlg& Dialog) {
         for (const char* Key : {"n", "e", "w"}) {
@@ -197,7 +198,7 @@ TEST(SpecialTags, TheOutputFollowsEveryKeyAndEnterConfirms)
     W.Form->Action("SpecialTags")->trigger();
     EXPECT_EQ(Outputs, (QStringList{"<#n>", "<#ne>", "<#new>"}));
     EXPECT_EQ(W.Editor().Text(), "x<#new>");
-    EXPECT_EQ(ClipboardText(), "<#new>");
+    EXPECT_EQ(ClipboardText(), "what the user had");
 }
 
 TEST(SpecialTags, CopyPutsEveryItemFollowedByCarriageReturnAndLineFeed)

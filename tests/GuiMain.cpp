@@ -8,6 +8,26 @@
 
 #include "colour/RtfConv.h"
 
+namespace {
+
+// Each test starts with an empty state folder: a recovery copy that one
+// test's window leaves must not be offered to the next test's window.
+class TFreshStateFolder : public ::testing::EmptyTestEventListener {
+public:
+    explicit TFreshStateFolder(QString Root) : FRoot(std::move(Root)) {}
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        const QString Folder = QString("%1/%2").arg(FRoot).arg(++FCount);
+        qputenv("XDG_STATE_HOME", Folder.toLocal8Bit());
+    }
+
+private:
+    QString FRoot;
+    int FCount = 0;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -15,6 +35,7 @@ int main(int argc, char** argv)
     QTemporaryDir State;
     qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshStateFolder(State.path()));
     QApplication Application(argc, argv);
     RegisterConversionFormats();
     return RUN_ALL_TESTS();

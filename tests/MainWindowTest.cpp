@@ -21,9 +21,11 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
 
 #include "EditorWindow.h"
+#include "editor/DocumentGuard.h"
 #include "editor/Pictures.h"
 
 using namespace std::string_literals;
@@ -121,7 +123,7 @@ TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
     EXPECT_EQ(W.Editor().document()->findBlockByNumber(6).text(),
               "<!-- Template for Quorvane Markwright and Pembrix Editor -->");
     EXPECT_FALSE(W.Editor().Modified());
-    EXPECT_EQ(QApplication::clipboard()->text(), TemplateText);
+    EXPECT_EQ(QApplication::clipboard()->text(), "whatever was there");
 
     ExpectTag(W.Editor(), 0, 6);  // <html>
     const int Comment = TemplateText.indexOf("<!--");
@@ -457,12 +459,11 @@ TEST_F(DocumentCommands, TheUnsavedChangesQuestionHasThreeAnswers)
 
     Modify();
     W->Answer = QMessageBox::Yes;
-    SaveAnswer.clear();  // the save dialog is cancelled; Open goes on all the same
+    SaveAnswer.clear();  // the save dialog is cancelled, and with it Open
     W->Form->Action("FileOpen1")->trigger();
     EXPECT_EQ(Proposals.size(), 1);
-    EXPECT_EQ(W->Editor().Text(), "<p>other</p>");
-    EXPECT_EQ(ShownCaption(*W->Form), "Quorvane Markwright - " + Page);
-    EXPECT_FALSE(W->Editor().Modified());
+    EXPECT_EQ(W->Editor().Text(), "x<p>other</p>");
+    EXPECT_TRUE(W->Editor().Modified());
 }
 
 TEST_F(DocumentCommands, NewLoadsTheChosenTemplateAsUntitled)
@@ -603,6 +604,255 @@ TEST_F(DocumentCommands, PrintGivesPagesWithTheDocumentsText)
     const QString Printed = QString::fromUtf8(ReadBytes(Dir.filePath("printed.txt")));
     EXPECT_TRUE(Printed.contains("[Enter Title Here]")) << Printed.toStdString();
     EXPECT_TRUE(Printed.contains("Template for Quorvane Markwright")) << Printed.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Keeping the user's work
+
+const QString SaveQuestion = "Confirm: The file has been modified. Do you want to save it?";
+
+// Exit, the close box and the end of the session ask as New and Open do;
+// Cancel, or Yes and then Cancel in the save dialog, keeps the window.
+TEST_F(DocumentCommands, LeavingAsksTheSameQuestionAndOnlyYesSavedOrNoLeaves)
+{
+    const struct {
+        const char* Route;
+        std::function<bool(THtmlForm&)> Leave;  // true: the window may go
+    } Routes[] = {
+        {"Exit",
+         [](THtmlForm& F) {
+             F.Action("FileExit1")->trigger();
+             return !F.isVisible();
+         }},
+        {"close box",
+         [](THtmlForm& F) {
+             F.close();
+             return !F.isVisible();
+         }},
+        {"session end", [](THtmlForm& F) { return F.MayEndSession(true); }},
+    };
+    for (const auto& Route : Routes) {
+        SCOPED_TRACE(Route.Route);
+        W->Form->show();
+        Modify();
+        for (const auto Answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+            W->Messages.clear();
+            W->Answer = Answer;
+            SaveAnswer.clear();
+            EXPECT_FALSE(Route.Leave(*W->Form));
+            EXPECT_EQ(W->Messages, QStringList{SaveQuestion});
+            EXPECT_TRUE(W->Editor().Modified());
+        }
+        W->Answer = QMessageBox::No;
+        EXPECT_TRUE(Route.Leave(*W->Form));
+    }
+    W->Form->show();
+    W->Editor().SetModified(false);
+    W->Messages.clear();
+    EXPECT_TRUE(W->Form->close());
+    EXPECT_TRUE(W->Messages.isEmpty());
+}
+
+// A session that ends without leave to ask still leaves the changes behind
+// as a recovery copy.
+TEST_F(DocumentCommands, ASessionEndWithoutQuestionsLeavesARecoveryCopy)
+{
+    Modify();
+    EXPECT_TRUE(W->Form->MayEndSession(false));
+    EXPECT_TRUE(W->Messages.isEmpty());
+    const QString Folder = qEnvironmentVariable("XDG_STATE_HOME") + "/markwright/recovery";
+    const QStringList Copies = QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(Copies.size(), 1);
+    EXPECT_EQ(ReadBytes(Folder + "/" + Copies[0] + "/document"), QString("x" + TemplateText).replace("\n", "\r\n").toLatin1());
+}
+
+TEST_F(DocumentCommands, SavingOverAnotherExistingFileAsksAndOverItsOwnDoesNot)
+{
+    const QString Other = Dir.filePath("other.htm");
+    WriteBytes(Other, "<p>keep</p>");
+    const QString Question = "Confirm: " + Other + " already exists.\nDo you want to replace it?";
+    Modify();
+    SaveAnswer = Other;
+    W->Answer = QMessageBox::No;
+    W->Form->Action("FileSaveAs1")->trigger();
+    EXPECT_EQ(W->Messages, QStringList{Question});
+    EXPECT_EQ(ReadBytes(Other), "<p>keep</p>");
+    EXPECT_TRUE(W->Editor().Modified());
+    EXPECT_EQ(W->Form->FileName(), "Untitled");
+
+    W->Answer = QMessageBox::Yes;
+    W->Form->Action("FileSaveAs1")->trigger();
+    EXPECT_EQ(ReadBytes(Other).left(4), "x<ht");
+    EXPECT_EQ(W->Form->FileName(), Other);
+
+    W->Messages.clear();
+    Modify();
+    W->Form->Action("FileSave1")->trigger();
+    EXPECT_TRUE(W->Messages.isEmpty()) << W->Messages.join('\n').toStdString();
+    EXPECT_EQ(ReadBytes(Other).left(4), "xx<h");
+}
+
+class ChangesOnDisk : public DocumentCommands {
+protected:
+    void SetUp() override
+    {
+        DocumentCommands::SetUp();
+        Page = Dir.filePath("a.htm");
+        WriteBytes(Page, "<p>a</p>\n");
+        OpenAnswer = SaveAnswer = Page;
+        W->Form->Action("FileOpen1")->trigger();
+        W->Form->Guard().FileWatch().FSettleMs = 20;
+    }
+    void Append(const QByteArray& Line)
+    {
+        QFile File(Page);
+        ASSERT_TRUE(File.open(QIODevice::Append));
+        File.write(Line);
+    }
+    QString Page;
+};
+
+// Another program appends a line while the user types: the watch tells,
+// and the save asks before it would drop the line.
+TEST_F(ChangesOnDisk, AnotherProgramsChangeIsToldAndASaveAsksBeforeOverwritingIt)
+{
+    W->Answer = QMessageBox::No;
+    Modify();
+    Append("<p>appended</p>\n");
+    QTest::qWait(400);
+    EXPECT_EQ(W->Messages, QStringList{"Confirm: " + Page +
+                                       " has been changed by another program.\n"
+                                       "Do you want to reload it and lose your changes?"});
+    W->Messages.clear();
+    W->Form->Action("FileSave1")->trigger();
+    EXPECT_EQ(W->Messages, QStringList{"Confirm: " + Page +
+                                       " has been changed by another program since it was opened or saved.\n"
+                                       "Do you want to overwrite it?"});
+    EXPECT_EQ(ReadBytes(Page), "<p>a</p>\n<p>appended</p>\n");
+    EXPECT_TRUE(W->Editor().Modified());
+
+    W->Answer = QMessageBox::Yes;
+    W->Form->Action("FileSave1")->trigger();
+    EXPECT_EQ(ReadBytes(Page), "x<p>a</p>\n");
+    W->Messages.clear();
+    QTest::qWait(400);
+    EXPECT_TRUE(W->Messages.isEmpty()) << "the editor's own save is not reported";
+}
+
+TEST_F(ChangesOnDisk, YesToTheQuestionReloadsTheFile)
+{
+    W->Answer = QMessageBox::Yes;
+    Append("<p>appended</p>\n");
+    QTest::qWait(400);
+    EXPECT_EQ(W->Messages, QStringList{"Confirm: " + Page +
+                                       " has been changed by another program.\nDo you want to reload it?"});
+    EXPECT_EQ(W->Editor().Text(), "<p>a</p>\n<p>appended</p>\n");
+    EXPECT_FALSE(W->Editor().Modified());
+}
+
+TEST_F(ChangesOnDisk, ADeletedFileIsToldAndTheTextCountsAsUnsaved)
+{
+    QFile::remove(Page);
+    QTest::qWait(400);
+    ASSERT_EQ(W->Messages.size(), 1);
+    EXPECT_TRUE(W->Messages[0].endsWith(Page + " has been deleted or moved by another program.\n"
+                                               "The text is still in the editor; save it to keep it."))
+        << W->Messages[0].toStdString();
+    EXPECT_EQ(W->Editor().Text(), "<p>a</p>\n");
+    EXPECT_TRUE(W->Editor().Modified());
+}
+
+// Rich text alone on the clipboard, as a word processor may leave it, is
+// pasted as its plain text, coloured, by the command and by every paste key.
+TEST(ForeignRichText, IsPastedAsItsPlainTextColouredByTheCommandAndEveryKey)
+{
+    TWindow W;
+    const auto RtfOnly = [] {
+        auto* Data = new QMimeData;
+        Data->setData(RtfMimeType(), "{\\rtf1\\ansi\\fs48 BIG <b>}");
+        QApplication::clipboard()->setMimeData(Data);
+    };
+    const std::function<void()> Routes[] = {
+        [&] { W.Form->Action("EditPaste1")->trigger(); },
+        [&] { QTest::keyClick(&W.Editor(), Qt::Key_V, Qt::ControlModifier); },
+        [&] { QTest::keyClick(&W.Editor(), Qt::Key_Insert, Qt::ShiftModifier); },
+    };
+    for (const auto& Paste : Routes) {
+        SetDocument(W.Editor(), "", 0);
+        W.Editor().setFocus();
+        RtfOnly();
+        EXPECT_TRUE(W.Form->Action("EditPaste1")->isEnabled());
+        Paste();
+        EXPECT_EQ(W.Editor().Text(), "BIG <b>");
+        ExpectPlain(W.Editor(), 0, 4);
+        ExpectTag(W.Editor(), 4, 3);
+    }
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+}
+
+// The editor in a process of its own, killed while a change is unsaved, as
+// a crash would end it; run by the test below, never on its own.
+TEST(Recovery, DISABLED_ChildEditsAndIsKilled)
+{
+    qputenv("XDG_STATE_HOME", qgetenv("MARKWRIGHT_TEST_STATE"));
+    TWindow W({qEnvironmentVariable("MARKWRIGHT_TEST_PAGE")});
+    W.Form->Guard().RecoveryTimer().setInterval(50);
+    W.Editor().SetSelStart(0);
+    QTest::keyClicks(&W.Editor(), "unsaved ");
+    QTest::qWait(500);
+    ::raise(SIGKILL);
+}
+
+TEST(Recovery, AfterAKillTheNextStartOffersTheUnsavedTextAndCanDiscardIt)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("page.htm");
+    WriteBytes(Page, "<p>saved</p>\r\n");
+    const auto KilledEditor = [&] {
+        QProcess Child;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("MARKWRIGHT_TEST_PAGE", Page);
+        Environment.insert("MARKWRIGHT_TEST_STATE", qEnvironmentVariable("XDG_STATE_HOME"));
+        Child.setProcessEnvironment(Environment);
+        Child.start(QApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests",
+                                                          "--gtest_filter=Recovery.DISABLED_ChildEditsAndIsKilled"});
+        ASSERT_TRUE(Child.waitForFinished(30000));
+        ASSERT_EQ(Child.exitStatus(), QProcess::CrashExit) << Child.readAllStandardOutput().toStdString();
+    };
+    // The question comes as the window shows: the answer is set before.
+    QStringList Messages;
+    const auto Start = [&](QMessageBox::StandardButton Answer) {
+        Messages.clear();
+        SetMessageHook([&Messages, Answer](const QString& Caption, const QString& Message) {
+            Messages << Caption + ": " + Message;
+            return Answer;
+        });
+        auto Form = std::make_unique<THtmlForm>(QStringList{Page});
+        Form->show();
+        QTest::qWait(200);
+        SetMessageHook(nullptr);
+        return Form;
+    };
+    KilledEditor();
+    {
+        const auto Form = Start(QMessageBox::Yes);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith("Confirm: A recovery copy of " + Page + " from "))
+            << Messages[0].toStdString();
+        EXPECT_EQ(Form->Editor().Text(), "unsaved <p>saved</p>\n");
+        EXPECT_TRUE(Form->Editor().Modified());
+        EXPECT_EQ(Form->FileName(), Page);
+        Form->Editor().SetModified(false);  // as a save does: the copy goes
+    }
+    EXPECT_TRUE(Start(QMessageBox::Yes) && Messages.isEmpty()) << Messages.join('\n').toStdString();
+    KilledEditor();
+    {
+        const auto Form = Start(QMessageBox::No);
+        EXPECT_EQ(Messages.size(), 1);
+        EXPECT_EQ(Form->Editor().Text(), "<p>saved</p>\n");
+        EXPECT_FALSE(Form->Editor().Modified());
+    }
+    EXPECT_TRUE(Start(QMessageBox::Yes) && Messages.isEmpty()) << "No discarded the copy";
 }
 
 } // namespace
