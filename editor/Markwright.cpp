@@ -17,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QInputDialog>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
@@ -134,6 +136,11 @@ const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "Fil
                                       "ParaTag", "BRTag", "-", "LaunchBrowser"};
 const char* const EditorMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                   "-", "EditSelectAll1"};
+// What would change, save or search a page still coming in: each would act
+// on a part of it.
+const char* const WholePageActions[] = {"FileSave1", "FileSaveAs1", "FileSaveEncoding1", "FilePrintCmd", "EditFind1",
+                                        "EditReplace1", "SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag",
+                                        "HRTag", "ParaTag", "BRTag"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>
@@ -226,6 +233,7 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     connect(FEditor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions);
     connect(FEditor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
     connect(FEditor, &QPlainTextEdit::redoAvailable, this, &THtmlForm::UpdateEditActions);
+    CreateLoadProgress();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
     UpdateEditActions();
     FColouring = new TLiveColouring(*FEditor);
@@ -335,19 +343,56 @@ void THtmlForm::CreateToolBar()
     AddActions(*ToolBar1, ToolBarButtons, FActions);
 }
 
-// The six edit actions follow the editor's state, as the standard ones do.
+// The edit actions follow the editor's state, as the standard ones do.
 void THtmlForm::UpdateEditActions()
 {
+    const bool Whole = !FEditor->Loading();
     const bool Selected = FEditor->textCursor().hasSelection();
-    Action("EditCut1")->setEnabled(Selected);
+    Action("EditCut1")->setEnabled(Whole && Selected);
     Action("EditCopy1")->setEnabled(Selected);
-    Action("EditDelete1")->setEnabled(Selected);
+    Action("EditDelete1")->setEnabled(Whole && Selected);
     const QMimeData* Clip = QApplication::clipboard()->mimeData();
     // Rich text alone is pasted as its plain text.
-    Action("EditPaste1")->setEnabled(Clip && (Clip->hasText() || Clip->hasFormat(RtfMimeType())));
+    Action("EditPaste1")->setEnabled(Whole && Clip && (Clip->hasText() || Clip->hasFormat(RtfMimeType())));
     Action("EditSelectAll1")->setEnabled(FEditor->TextLength() > 0);
-    Action("EditUndo1")->setEnabled(FEditor->CanUndo());
-    Action("EditRedo1")->setEnabled(FEditor->document()->isRedoAvailable());
+    Action("EditUndo1")->setEnabled(Whole && FEditor->CanUndo());
+    Action("EditRedo1")->setEnabled(Whole && FEditor->document()->isRedoAvailable());
+    for (const char* Name : WholePageActions)
+        Action(Name)->setEnabled(Whole);
+}
+
+void THtmlForm::CreateLoadProgress()
+{
+    FLoadBar = new QProgressBar(this);
+    FLoadBar->setObjectName("LoadProgress");
+    FLoadBar->setRange(0, 100);
+    FLoadBar->setFormat("Colouring %p%");
+    FStopColouring = new QPushButton("Stop colouring", this);
+    FStopColouring->setObjectName("StopColouring");
+    statusBar()->addPermanentWidget(FLoadBar);
+    statusBar()->addPermanentWidget(FStopColouring);
+    FLoadBar->hide();
+    FStopColouring->hide();
+    connect(FStopColouring, &QPushButton::clicked, FEditor, &TRichEdit::StopColouring);
+    connect(FEditor, &TRichEdit::LoadProgress, this, &THtmlForm::ShowLoadProgress);
+    connect(FEditor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
+        FLoadClock.start();
+        if (!Loading) {
+            FLoadBar->hide();
+            FStopColouring->hide();
+        }
+        UpdateEditActions();
+    });
+}
+
+void THtmlForm::ShowLoadProgress()
+{
+    constexpr int QuietMilliseconds = 1000;
+    if (!FEditor->Loading() || FLoadClock.elapsed() < QuietMilliseconds)
+        return;
+    FLoadBar->setValue(static_cast<int>(FEditor->LoadDone() * 100));
+    FLoadBar->show();
+    FStopColouring->show();
 }
 
 void THtmlForm::ShowEditorMenu(const QPoint& Position)

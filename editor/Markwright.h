@@ -2,6 +2,7 @@
 // and toolbar, and the handlers of the editor's commands.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -16,6 +17,8 @@ class QMenu;
 class QUrl;
 class TDocumentStatus;
 class TLineNumberArea;
+class QProgressBar;
+class QPushButton;
 class QPrinter;
 class QToolBar;
 class TDocumentGuard;
@@ -130,6 +133,8 @@ private:
     void CreateDialogs();
     void UpdateEditActions();
     void InsertColoured(const QString& Text);
+    void CreateLoadProgress();
+    void ShowLoadProgress();
     void InsertTag(const QString& Text, int CaretBack);
     void OfferRecovery();
     void ShowEditorMenu(const QPoint& Position);
@@ -164,4 +169,9 @@ private:
     TLineNumberArea* FLineNumbers = nullptr;
     TDocumentStatus* FStatus = nullptr;
     QMenu* FRecentMenu = nullptr;
+    // A page that comes in batches: its progress in the status bar, once
+    // the load has taken a second, with a button that stops the colouring.
+    QProgressBar* FLoadBar = nullptr;
+    QPushButton* FStopColouring = nullptr;
+    QElapsedTimer FLoadClock;
 };

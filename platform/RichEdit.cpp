@@ -1,6 +1,9 @@
 #include "platform/RichEdit.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -23,6 +26,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
+#include "platform/RunStream.h"
 
 namespace {
 
@@ -88,6 +92,12 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabChangesFocus(false);
 }
 
+TRichEdit::~TRichEdit()
+{
+    // The stream's thread stops before the control it hands batches to goes.
+    FLoad.reset();
+}
+
 void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
 {
     if (const QString Reason = NotADocumentReason(FileName); !Reason.isEmpty())
@@ -103,28 +113,37 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
     } catch (const Exception& E) {
         throw Exception("Failed to Load Stream\n" + E.Message());
     }
-    InsertFileText(FileName, Bytes, File);
-    SetLineBreaks(LineBreaksOf(File.Text));
+    TLineBreaks Breaks = LineBreaksOf(File.Text);
+    auto Conversion = CreateConversionFor(LocalPath(FileName));
+    if (auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get())) {
+        Syntax->SetLineLimit(TLineLimit::llNone);
+        Conversion.release();
+        const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
+        LoadInBatches(std::make_unique<TRunStream>(
+                          std::move(File.Text), Cp1252 ? std::optional(std::move(Bytes)) : std::nullopt,
+                          std::unique_ptr<TSyntaxConversion>(Syntax),
+                          [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); }),
+                      std::move(Breaks));
+    } else {
+        InsertConverted(*Conversion, Bytes, File);
+        StartLoad(std::move(Breaks));
+        EndLoad(0);
+    }
     FEncoding = File.Encoding;
     FLoadNote = File.Note;
-    SetSelStart(0);
-    document()->setModified(false);
     emit DocumentFormatChanged();
 }
 
 // A code page 1252 file goes to the conversion as its bytes; any other as
 // stand-ins, its characters named in the document the conversion gives.
-void TRichEdit::InsertFileText(const QString& FileName, const std::string& Bytes, const TFileText& File)
+void TRichEdit::InsertConverted(TConversion& Conversion, const std::string& Bytes, const TFileText& File)
 {
     const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
     TStandIns StandIns(Cp1252 ? std::u16string_view() : File.Text, TNamedCharacters::BeyondAscii);
     TStringStream Stream(Cp1252 ? Bytes : StandIns.Bytes());
-    const auto Conversion = CreateConversionFor(LocalPath(FileName));
-    if (auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get()))
-        Syntax->SetLineLimit(TLineLimit::llNone);
     std::string Document;
     try {
-        Document = ConvertedDocument(*Conversion, Stream);
+        Document = ConvertedDocument(Conversion, Stream);
     } catch (const Exception& E) {
         throw Exception(std::string("Failed to Load Stream\n") + E.what());
     }
@@ -133,6 +152,7 @@ void TRichEdit::InsertFileText(const QString& FileName, const std::string& Bytes
         Document = StandIns.PutBack(Document);
     const std::vector<TRtfRun> Loaded = IsRtf ? ReadRtf(Document) : std::vector<TRtfRun>{};
 
+    AbandonLoad();
     QTextDocument* Doc = document();
     Doc->setUndoRedoEnabled(false);
     Doc->clear();
@@ -140,12 +160,10 @@ void TRichEdit::InsertFileText(const QString& FileName, const std::string& Bytes
         InsertRuns(Loaded);
     else
         insertPlainText(QString::fromStdU16String(ControlTextOf(File.Text)));
-    Doc->setUndoRedoEnabled(true);
 }
 
-void TRichEdit::SetLineBreaks(const TLineBreaks& Breaks)
+void TRichEdit::MarkOwnLineBreaks(const TLineBreaks& Breaks)
 {
-    FLineBreak = LineBreakString(Breaks.Common);
     QTextBlockFormat Own;
     for (const auto& [Line, Break] : Breaks.Others) {
         const QTextBlock Block = document()->findBlockByNumber(static_cast<int>(Line));
@@ -177,6 +195,119 @@ void TRichEdit::SetEncoding(const TEncoding& Value)
 {
     FEncoding = Value;
     emit DocumentFormatChanged();
+}
+
+// The first batch is waited for: a page that fails to colour fails before
+// any batch, and leaves the control as it was.
+void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks)
+{
+    TRunBatch First;
+    Load->Take(First, true);
+    if (First.Failed)
+        throw Exception("Failed to Load Stream\n" + First.Error);
+
+    AbandonLoad();
+    FLoad = std::move(Load);
+    FLoadFormats.clear();
+    StartLoad(std::move(Breaks));
+    QTextDocument* Doc = document();
+    Doc->setUndoRedoEnabled(false);
+    Doc->clear();
+    if (!First.Last) {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        FInBatches = true;
+        emit LoadingChanged(true);
+    }
+    InsertBatch(First);
+    if (FLoad)
+        SetSelStart(0);
+}
+
+// The common break is the document's at once; the lines that end otherwise
+// are marked once they are all in.
+void TRichEdit::StartLoad(TLineBreaks Breaks)
+{
+    FLineBreak = LineBreakString(Breaks.Common);
+    FLoadBreaks = std::move(Breaks);
+}
+
+double TRichEdit::LoadDone() const
+{
+    return FLoad ? FLoad->Done() : 1.0;
+}
+
+void TRichEdit::StopColouring()
+{
+    if (FLoad)
+        FLoad->StopColouring();
+}
+
+// Batches go in for a slice of time at most, so that the window answers
+// between them.
+void TRichEdit::TakeBatches()
+{
+    constexpr int SliceMilliseconds = 30;
+    QElapsedTimer Clock;
+    Clock.start();
+    TRunBatch Batch;
+    while (FLoad && Clock.elapsed() < SliceMilliseconds && FLoad->Take(Batch, false))
+        InsertBatch(Batch);
+    if (!FLoad)
+        return;
+    emit LoadProgress();
+    if (Clock.elapsed() >= SliceMilliseconds)
+        QTimer::singleShot(0, this, &TRichEdit::TakeBatches);
+}
+
+// Batches before the last go in unannounced: nothing answers a change of
+// the text until the page is whole. The last one is announced with the caret
+// at the end of the text, as a load in one piece announces the page.
+void TRichEdit::InsertBatch(const TRunBatch& Batch)
+{
+    QTextCursor End(document());
+    End.movePosition(QTextCursor::End);
+    if (!Batch.Last) {
+        const QSignalBlocker Quiet(this);
+        InsertRunsAt(End, Batch.Runs, FLoadFormats, Batch.Plain);
+        document()->setModified(false);
+        return;
+    }
+    const int Caret = textCursor().position();
+    setTextCursor(End);
+    InsertRunsAt(End, Batch.Runs, FLoadFormats, Batch.Plain);
+    EndLoad(Caret);
+}
+
+void TRichEdit::EndLoad(int Caret)
+{
+    FLoad.reset();
+    FLoadFormats.clear();
+    MarkOwnLineBreaks(FLoadBreaks);
+    FLoadBreaks = {};
+    document()->setUndoRedoEnabled(true);
+    SetSelStart(Caret);
+    document()->setModified(false);
+    if (FInBatches) {
+        FInBatches = false;
+        setReadOnly(false);
+        emit LoadingChanged(false);
+    }
+}
+
+// A load that another one replaces stops where it is.
+void TRichEdit::AbandonLoad()
+{
+    if (!FLoad)
+        return;
+    FLoad.reset();
+    FLoadFormats.clear();
+    document()->setUndoRedoEnabled(true);
+    if (FInBatches) {
+        FInBatches = false;
+        setReadOnly(false);
+        emit LoadingChanged(false);
+    }
 }
 
 std::string TRichEdit::DocumentBytes(int Start, int End) const
@@ -430,10 +561,25 @@ std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
     return Result;
 }
 
+bool TRtfFormatOrder::operator()(const TRtfFormat& A, const TRtfFormat& B) const
+{
+    return FormatBefore(A, B);
+}
+
+void TRichEdit::InsertRuns(const std::vector<TRtfRun>& Inserted)
+{
+    TFormatCache Formats;
+    QTextCursor Cursor = textCursor();
+    InsertRunsAt(Cursor, Inserted, Formats, false);
+    setTextCursor(Cursor);
+}
+
 // A page of a few megabytes is hundreds of thousands of runs in a handful of
 // formats: each format is built once, and the runs' texts go in as views of
-// one string, with no string of their own.
-void TRichEdit::InsertRuns(const std::vector<TRtfRun>& Inserted)
+// one string, with no string of their own. Plain runs go in without a format
+// of their own, as typed text would.
+void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Inserted, TFormatCache& Formats,
+                             bool Plain)
 {
     size_t Length = 0;
     for (const TRtfRun& Run : Inserted)
@@ -446,21 +592,19 @@ void TRichEdit::InsertRuns(const std::vector<TRtfRun>& Inserted)
     // ends no line, even one that a "\n" follows.
     Shown.replace(u'\r', QChar(ShownCarriageReturn));
 
-    std::map<TRtfFormat, QTextCharFormat, decltype(&FormatBefore)> Formats(&FormatBefore);
-    QTextCursor Cursor = textCursor();
+    const QTextCharFormat NoFormat;
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
     qsizetype From = 0;
     for (const TRtfRun& Run : Inserted) {
         auto Known = Formats.find(Run.Format);
-        if (Known == Formats.end())
+        if (!Plain && Known == Formats.end())
             Known = Formats.emplace(Run.Format, CharFormatOf(Run.Format)).first;
         const auto Size = static_cast<qsizetype>(Run.Text.size());
-        Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Known->second);
+        Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Plain ? NoFormat : Known->second);
         From += Size;
     }
     Cursor.endEditBlock();
-    setTextCursor(Cursor);
 }
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const
@@ -535,7 +679,7 @@ void TRichEdit::dropEvent(QDropEvent* Event)
 // Delete, as a bare undo step. Such a key runs inside an edit block, so that
 // whatever answers the change (the live colouring) can join it and one undo
 // takes both back. Other keys get no block: an empty one still reports a
-// change of the text.
+// change of the text; nor do keys while the control takes no typing.
 void TRichEdit::keyPressEvent(QKeyEvent* Event)
 {
     if (FOnPasteKey && Event->matches(QKeySequence::Paste)) {
@@ -543,7 +687,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
         return;
     }
     const int Key = Event->key();
-    if (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete) {
+    if (isReadOnly() || (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)) {
         QPlainTextEdit::keyPressEvent(Event);
         return;
     }
@@ -555,7 +699,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
 {
-    if (Event->commitString().isEmpty()) {
+    if (isReadOnly() || Event->commitString().isEmpty()) {
         QPlainTextEdit::inputMethodEvent(Event);
         return;
     }

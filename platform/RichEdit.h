@@ -9,6 +9,8 @@
 #include <QTextCharFormat>
 #include <QUrl>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "base/Rtf.h"
 
 class QPrinter;
+class TRunStream;
+class TConversion;
+struct TRunBatch;
 
 // The control's default font: heights in screen pixels, sizes in points,
 // converted through the screen's pixels per inch.
@@ -30,18 +35,32 @@ enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
 Q_DECLARE_FLAGS(TSearchTypes, TSearchType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSearchTypes)
 
+struct TRtfFormatOrder {
+    bool operator()(const TRtfFormat& A, const TRtfFormat& B) const;
+};
+
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit TRichEdit(QWidget* Parent = nullptr);
+    ~TRichEdit() override;
 
     // Loads FileName through the conversion registered for its extension,
     // read in Encoding, or in the encoding detected when Encoding is null.
     // Raises "Cannot open file %s" or "Failed to Load Stream", the reason on
     // the next line, and leaves the control as it was. Only a regular file
     // is read: a pipe or a device would never end.
+    // A coloured page comes in batches: the first one before this returns,
+    // the others while the window goes on answering (Loading). Until the
+    // last is in, the control takes no typing and keeps no undo steps; the
+    // load ends as a load in one piece would end.
     void LoadFromFile(const QString& FileName, const TEncoding* Encoding = nullptr);
+    bool Loading() const { return FInBatches; }
+    // The share of the page in, 0 to 1, while Loading.
+    double LoadDone() const;
+    // The rest of the page goes in uncoloured, at once.
+    void StopColouring();
     // Writes the raw text in plain-text mode (RTF otherwise) in the
     // document's encoding, each line with its own line break, through
     // SaveFileSafely. Raises "Cannot create file %s" with the reason, or
@@ -117,6 +136,10 @@ public:
 signals:
     // The encoding or the line-break style changed (a load, a choice).
     void DocumentFormatChanged();
+    // A load in batches began or ended.
+    void LoadingChanged(bool Loading);
+    // A batch went in.
+    void LoadProgress();
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -132,6 +155,13 @@ private:
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;
 
+    using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
+    void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
+    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks);
+    void InsertBatch(const TRunBatch& Batch);
+    void AbandonLoad();
+    void TakeBatches();
+    void EndLoad(int Caret);
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;
@@ -140,12 +170,17 @@ private:
     bool FPlainText = false;
     bool FPastingClipboard = false;
     bool FDroppingOwnText = false;
-    void InsertFileText(const QString& FileName, const std::string& Bytes, const TFileText& File);
-    void SetLineBreaks(const TLineBreaks& Breaks);
+    void InsertConverted(TConversion& Conversion, const std::string& Bytes, const TFileText& File);
+    void StartLoad(TLineBreaks Breaks);
+    void MarkOwnLineBreaks(const TLineBreaks& Breaks);
 
     const char* FLineBreak = "\r\n";
     TEncoding FEncoding = Utf8Encoding();
     std::string FLoadNote;
+    std::unique_ptr<TRunStream> FLoad;
+    TFormatCache FLoadFormats;
+    TLineBreaks FLoadBreaks;  // set on the page's lines once they are all in
+    bool FInBatches = false;
 };
 
 // The refusal to save a character that the document's encoding cannot hold.

@@ -589,6 +589,39 @@ TEST_F(DocumentCommands, OpenAndSaveGiveTheSameBytes)
     EXPECT_TRUE(W->Messages.isEmpty()) << W->Messages.join('\n').toStdString();
 }
 
+// A page that comes in batches can be read, not changed, saved or searched
+// until it is whole; the button in the status bar stops its colouring.
+TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
+{
+    QByteArray Page;
+    while (Page.size() < 600 * 1024)
+        Page += "<p class=\"x\">Text &amp; more <!-- note --> words</p>\r\n";
+    const QString In = Dir.filePath("large.htm");
+    WriteBytes(In, Page);
+    OpenAnswer = In;
+    const QStringList Blocked = {"FileSave1", "FileSaveAs1", "FilePrintCmd", "EditFind1", "EditReplace1",
+                                 "EditPaste1", "SpecialTags", "BoldTag", "HRTag"};
+    W->Form->Action("FileOpen1")->trigger();
+    ASSERT_TRUE(W->Editor().Loading());
+    for (const QString& Name : Blocked)
+        EXPECT_FALSE(W->Form->Action(Name)->isEnabled()) << Name.toStdString();
+    EXPECT_TRUE(W->Form->Action("FileOpen1")->isEnabled());
+    EXPECT_TRUE(W->Editor().isReadOnly());
+
+    auto* Stop = W->Form->findChild<QPushButton*>("StopColouring");
+    ASSERT_NE(Stop, nullptr);
+    Stop->click();
+    for (int Round = 0; W->Editor().Loading() && Round < 100000; ++Round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(W->Editor().Loading());
+    EXPECT_EQ(W->Editor().TextLength(), Page.size() - Page.count('\r'));
+    for (const QString& Name : Blocked)
+        if (Name != "EditPaste1")
+            EXPECT_TRUE(W->Form->Action(Name)->isEnabled()) << Name.toStdString();
+    EXPECT_FALSE(W->Editor().isReadOnly());
+    EXPECT_FALSE(W->Editor().Modified());
+}
+
 TEST_F(DocumentCommands, PrintGivesPagesWithTheDocumentsText)
 {
     if (QProcess::execute("pdftotext", {"-v"}) < 0)

@@ -19,7 +19,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <QSignalSpy>
+
 #include "base/Classes.h"
+#include "base/Conversion.h"
+#include "colour/RtfConv.h"
+#include "editor/LiveColouring.h"
 #include "platform/Clipboard.h"
 #include "platform/RichEdit.h"
 #include "base/Rtf.h"
@@ -343,6 +348,155 @@ TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
         EXPECT_TRUE(Edit.Modified());
         EXPECT_STREQ(Edit.LineBreak(), "\n");
     }
+}
+
+// --- Loading in batches -------------------------------------------------------
+
+// A page several batches long, ending in a word without a line break, so
+// that the live colouring at the end of the text has something to colour.
+std::string LargePage()
+{
+    std::string Page;
+    for (int I = 0; Page.size() < 600 * 1024; ++I)
+        Page += "<p class=\"c" + std::to_string(I % 7) + "\">Text &amp; more <!-- note\r\n -->\r\n<#tag x> plain " +
+                std::to_string(I) + "</p>\r\n";
+    return Page + "tail words";
+}
+
+// What a load in one piece made of Source: the conversion's document read
+// whole, its runs inserted at once and answered as one change.
+void LoadInOnePiece(TRichEdit& Edit, const std::string& Source)
+{
+    const auto Conversion = CreateConversionFor("page.htm");
+    TStringStream Stream(Source);
+    std::string Document;
+    char Buffer[1 << 16];
+    for (int N; (N = Conversion->ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
+        Document.append(Buffer, static_cast<size_t>(N));
+    Edit.document()->setUndoRedoEnabled(false);
+    Edit.clear();
+    Edit.InsertRuns(ReadRtf(Document));
+    Edit.document()->setUndoRedoEnabled(true);
+    Edit.SetSelStart(0);
+    Edit.document()->setModified(false);
+}
+
+void WaitForTheLoad(TRichEdit& Edit)
+{
+    for (int Round = 0; Edit.Loading() && Round < 100000; ++Round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(RichEditTest, ALargePageComesInBatchesAndEndsAsALoadInOnePiece)
+{
+    const std::string Page = LargePage();
+    TRichEdit Reference;
+    auto* ReferenceColouring = new TLiveColouring(Reference);
+    LoadInOnePiece(Reference, Page);
+    (void)ReferenceColouring;
+    new TLiveColouring(Edit);
+    QSignalSpy Loading(&Edit, &TRichEdit::LoadingChanged);
+
+    Load(Page, "large.htm");
+    ASSERT_TRUE(Edit.Loading());
+    EXPECT_LT(Edit.TextLength(), Reference.TextLength());
+    EXPECT_GT(Edit.TextLength(), 0);
+    EXPECT_TRUE(Edit.isReadOnly());
+    EXPECT_EQ(Edit.SelStart(), 0);
+    TypeText(&Edit, "typed");
+    EXPECT_FALSE(Edit.Modified());
+
+    WaitForTheLoad(Edit);
+    ASSERT_FALSE(Edit.Loading());
+    EXPECT_EQ(Edit.Text(), Reference.Text());
+    EXPECT_TRUE(Edit.Runs(0, Edit.TextLength()) == Reference.Runs(0, Reference.TextLength()));
+    EXPECT_EQ(Edit.SelStart(), Reference.SelStart());
+    EXPECT_FALSE(Edit.Modified());
+    EXPECT_FALSE(Edit.CanUndo());
+    EXPECT_FALSE(Edit.isReadOnly());
+    ASSERT_EQ(Loading.size(), 2);
+    EXPECT_EQ(Loading[0][0].toBool(), true);
+    EXPECT_EQ(Loading[1][0].toBool(), false);
+
+    // The load left the editor as editable as before it.
+    MoveToEnd(Edit);
+    TypeText(&Edit, "!");
+    EXPECT_TRUE(Edit.Text().endsWith("tail words!"));
+    EXPECT_TRUE(Edit.CanUndo());
+}
+
+TEST_F(RichEditTest, StoppingTheColouringBringsTheRestOfThePageUncoloured)
+{
+    const std::string Page = LargePage();
+    TRichEdit Reference;
+    LoadInOnePiece(Reference, Page);
+    Load(Page, "large.htm");
+    ASSERT_TRUE(Edit.Loading());
+    Edit.StopColouring();
+    WaitForTheLoad(Edit);
+    ASSERT_FALSE(Edit.Loading());
+    EXPECT_EQ(Edit.Text(), Reference.Text());
+    EXPECT_TRUE(FormatAt(Edit, 1).fontWeight() >= QFont::Bold);  // the first lines came coloured
+    const int Tail = Edit.TextLength() - 2;
+    EXPECT_FALSE(FormatAt(Edit, Tail).hasProperty(QTextFormat::FontPointSize));
+    EXPECT_FALSE(Edit.Modified());
+}
+
+// A page several batches long in Line, some of its lines ending in LF among
+// CR LF ones.
+std::string PageOfLines(const std::string& Line)
+{
+    std::string Page;
+    for (int I = 0; Page.size() < 600 * 1024; ++I)
+        Page += "<p n=" + std::to_string(I) + ">" + Line + "</p>" + (I % 97 == 0 ? "\n" : "\r\n");
+    return Page + "<!-- end -->";
+}
+
+// A page comes back byte for byte whether its batches come coloured to the
+// end or the colouring is stopped midway: a UTF-8 page's characters are
+// named again in every piece, a code page 1252 page is coloured from its own
+// bytes, and each line keeps its own break once all are in.
+TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
+{
+    struct {
+        std::string Page;
+        TEncodingKind Kind;
+        std::u16string Shown;
+    } const Cases[] = {
+        {PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96"), TEncodingKind::Utf8,
+         u"<p n=0>\u00E9t\u00E9 \u20AC \U0001F600 \u0416</p>"},
+        {PageOfLines("caf\xE9 \x80 \x93quoted\x94"), TEncodingKind::Cp1252, u"<p n=0>caf\u00E9 \u20AC \u201Cquoted\u201D</p>"},
+    };
+    for (const auto& Case : Cases)
+        for (const bool Stop : {false, true}) {
+            SCOPED_TRACE(std::string(Stop ? "colouring stopped, " : "coloured to the end, ") +
+                         Case.Page.substr(0, 40));
+            Load(Case.Page, "page.htm");
+            ASSERT_TRUE(Edit.Loading());
+            if (Stop)
+                Edit.StopColouring();
+            WaitForTheLoad(Edit);
+            ASSERT_FALSE(Edit.Loading());
+            EXPECT_EQ(Edit.Encoding().Kind, Case.Kind);
+            EXPECT_STREQ(Edit.LineBreak(), "\r\n");
+            EXPECT_TRUE(Edit.MixedLineBreaks());
+            EXPECT_TRUE(Edit.Text().startsWith(QString::fromStdU16String(Case.Shown)));
+            Edit.SetPlainText(true);
+            EXPECT_TRUE(Edit.FileBytes() == Case.Page);
+            EXPECT_FALSE(Edit.Modified());
+        }
+}
+
+TEST_F(RichEditTest, AnotherLoadReplacesAnUnfinishedOne)
+{
+    Load(LargePage(), "large.htm");
+    ASSERT_TRUE(Edit.Loading());
+    Load("<p>small</p>", "small.htm");
+    EXPECT_FALSE(Edit.Loading());
+    EXPECT_EQ(Edit.Text(), "<p>small</p>");
+    EXPECT_FALSE(Edit.isReadOnly());
+    WaitForTheLoad(Edit);
+    EXPECT_EQ(Edit.Text(), "<p>small</p>");
 }
 
 // --- Saving -------------------------------------------------------------------

@@ -1,0 +1,189 @@
+#include "platform/RunStream.h"
+
+#include <cstring>
+
+#include "base/Classes.h"
+#include "base/DocumentText.h"
+#include "colour/RtfConv.h"
+
+namespace {
+
+// Batches this many waiting are enough to keep the control busy; the
+// colouring waits for room beyond them.
+constexpr size_t QueueLength = 8;
+// The first batch holds at least this many characters, the others this many.
+constexpr size_t FirstBatchCharacters = 1 << 16;
+constexpr size_t BatchCharacters = 1 << 15;
+// A plain batch of this many bytes.
+constexpr size_t PlainPiece = 1 << 16;
+
+struct EStopped {};
+
+size_t CharactersOf(const std::vector<TRtfRun>& Runs)
+{
+    size_t Count = 0;
+    for (const TRtfRun& Run : Runs)
+        Count += Run.Text.size();
+    return Count;
+}
+
+TRunBatch BatchOf(std::vector<TRtfRun> Runs)
+{
+    TRunBatch Batch;
+    Batch.Runs = std::move(Runs);
+    return Batch;
+}
+
+// The index in Text of the character that begins character Count of the
+// page as its runs hold it: a CR LF is one character there.
+size_t IndexOfCharacter(std::u16string_view Text, size_t Count)
+{
+    size_t I = 0;
+    for (; Count > 0 && I < Text.size(); --Count)
+        I += Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n' ? 2 : 1;
+    return I;
+}
+
+} // namespace
+
+TRunStream::TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
+                       std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready)
+    : FText(std::move(Text)), FCp1252Bytes(std::move(Cp1252Bytes)),
+      FStandIns(FCp1252Bytes ? std::u16string_view() : std::u16string_view(FText), TNamedCharacters::BeyondAscii),
+      FConversion(std::move(Conversion)), FReady(std::move(Ready))
+{
+    FThread = std::thread([this] { Run(); });
+}
+
+TRunStream::~TRunStream()
+{
+    {
+        const std::lock_guard<std::mutex> Guard(FLock);
+        FAbort = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
+}
+
+bool TRunStream::Take(TRunBatch& Batch, bool Wait)
+{
+    std::unique_lock<std::mutex> Guard(FLock);
+    if (Wait)
+        FChanged.wait(Guard, [this] { return !FQueue.empty() || FEnded; });
+    if (FQueue.empty())
+        return false;
+    Batch = std::move(FQueue.front());
+    FQueue.pop_front();
+    FEnded = Batch.Last || Batch.Failed;
+    FTaken += CharactersOf(Batch.Runs);
+    Guard.unlock();
+    FChanged.notify_all();
+    return true;
+}
+
+void TRunStream::StopColouring()
+{
+    FPlainRest = true;
+}
+
+double TRunStream::Done() const
+{
+    return FText.empty() ? 1.0 : std::min(1.0, static_cast<double>(FTaken) / static_cast<double>(FText.size()));
+}
+
+void TRunStream::Send(TRunBatch&& Batch)
+{
+    {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FChanged.wait(Guard, [this] { return FQueue.size() < QueueLength || FAbort; });
+        if (FAbort)
+            throw EStopped();
+        FSent += CharactersOf(Batch.Runs);
+        FQueue.push_back(std::move(Batch));
+    }
+    FChanged.notify_all();
+    FReady();
+}
+
+void TRunStream::Run()
+{
+    try {
+        Colour();
+    } catch (const EStopped&) {
+        if (FAbort)
+            return;
+        try {
+            SendPlainRest();
+        } catch (const EStopped&) {
+        }
+    } catch (const std::exception& E) {
+        Fail(E.what());
+    } catch (...) {
+        Fail("");
+    }
+}
+
+void TRunStream::Fail(const std::string& Error)
+{
+    TRunBatch Failure;
+    Failure.Failed = true;
+    Failure.Error = Error;
+    try {
+        Send(std::move(Failure));
+    } catch (const EStopped&) {
+    }
+}
+
+// Runs go out in batches of some size, the first one big enough for a
+// screen or two, so that a small page comes in one batch. The last run read
+// is held back until more comes: the last batch then always holds text,
+// unless the page has none.
+void TRunStream::Colour()
+{
+    TRtfStreamReader Reader;
+    std::vector<TRtfRun> Waiting;
+    size_t WaitingCharacters = 0;
+    bool First = true;
+    const bool Named = FStandIns.Count() > 0;
+    FConversion->WriteDocument(FCp1252Bytes ? *FCp1252Bytes : FStandIns.Bytes(), [&](std::string_view Piece) {
+        if (FPlainRest || FAbort)
+            throw EStopped();
+        if (Named)
+            Reader.Feed(FStandIns.PutBack(Piece));
+        else
+            Reader.Feed(Piece);
+        std::vector<TRtfRun> Runs = Reader.TakeRuns();
+        WaitingCharacters += CharactersOf(Runs);
+        Waiting.insert(Waiting.end(), std::make_move_iterator(Runs.begin()), std::make_move_iterator(Runs.end()));
+        if (Waiting.size() < 2 || WaitingCharacters < (First ? FirstBatchCharacters : BatchCharacters))
+            return;
+        TRtfRun Last = std::move(Waiting.back());
+        Waiting.pop_back();
+        Send(BatchOf(std::move(Waiting)));
+        First = false;
+        Waiting.assign(1, std::move(Last));
+        WaitingCharacters = Waiting.back().Text.size();
+    });
+    std::vector<TRtfRun> Rest = Reader.Finish();
+    Waiting.insert(Waiting.end(), std::make_move_iterator(Rest.begin()), std::make_move_iterator(Rest.end()));
+    TRunBatch Last = BatchOf(std::move(Waiting));
+    Last.Last = true;
+    Send(std::move(Last));
+}
+
+// The text behind what was sent, as the page's runs would hold it.
+void TRunStream::SendPlainRest()
+{
+    std::u16string_view Rest(FText);
+    Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
+    do {
+        size_t Length = std::min(PlainPiece, Rest.size());
+        if (Length < Rest.size() && Rest[Length - 1] == u'\r')
+            ++Length;  // a CR LF stays whole
+        TRunBatch Batch = BatchOf({{ControlTextOf(Rest.substr(0, Length)), {}}});
+        Batch.Plain = true;
+        Rest.remove_prefix(Length);
+        Batch.Last = Rest.empty();
+        Send(std::move(Batch));
+    } while (!Rest.empty());
+}

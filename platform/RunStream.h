@@ -1,0 +1,78 @@
+// TRunStream: a page coloured on a thread of its own, its runs handed to the
+// edit control batch by batch as they are ready. The conversion writes its
+// document in pieces, the pieces are read into runs at once, and a short
+// queue holds the runs between the two threads: neither the document nor
+// its runs are ever held whole, and the control can show the first lines
+// while the rest is still being coloured.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Rtf.h"
+#include "colour/RtfConv.h"
+
+struct TRunBatch {
+    std::vector<TRtfRun> Runs;
+    // The runs are plain text, to go in without a format of their own: the
+    // rest of a page whose colouring was stopped.
+    bool Plain = false;
+    bool Last = false;
+    // The conversion failed; nothing came before it.
+    bool Failed = false;
+    std::string Error;
+};
+
+class TRunStream {
+public:
+    // Starts colouring the page whose decoded text is Text; Ready is called,
+    // on the stream's thread, when a batch is there to take. A code page 1252
+    // page is coloured from its file's bytes, Cp1252Bytes; any other from
+    // stand-ins, its characters named again piece by piece.
+    TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
+               std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready);
+    // Stops the thread and waits for it.
+    ~TRunStream();
+    TRunStream(const TRunStream&) = delete;
+    TRunStream& operator=(const TRunStream&) = delete;
+
+    // The next batch into Batch; with Wait, waits for it. False when none is
+    // there (without Wait) or after the last one.
+    bool Take(TRunBatch& Batch, bool Wait);
+    // The runs not yet coloured come as plain text instead.
+    void StopColouring();
+    // The share of the page's text that the batches taken so far hold.
+    double Done() const;
+
+private:
+    void Run();
+    void Colour();
+    void SendPlainRest();
+    void Send(TRunBatch&& Batch);
+    void Fail(const std::string& Error);
+
+    const std::u16string FText;
+    const std::optional<std::string> FCp1252Bytes;
+    TStandIns FStandIns;
+    std::unique_ptr<TSyntaxConversion> FConversion;
+    std::function<void()> FReady;
+
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TRunBatch> FQueue;
+    bool FEnded = false;  // the last batch was taken
+    std::atomic<bool> FAbort{false};
+    std::atomic<bool> FPlainRest{false};
+    std::atomic<size_t> FTaken{0};  // characters in the batches taken
+
+    size_t FSent = 0;  // characters in the batches sent (the stream's thread)
+    std::thread FThread;
+};
