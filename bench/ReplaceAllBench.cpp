@@ -75,8 +75,9 @@ void ReplaceInOnePass(TRichEdit& E, TLiveColouring& Colouring, const QString& Se
     QTextCursor Step = E.textCursor();
     Step.beginEditBlock();
     const int Caret =
-        ReplaceAllIn(*E.document(), {0, Search, Replacement, QTextDocument::FindCaseSensitively, {}},
-                     [&](const TTagEnds& Ends) { return Colouring.LookOf(Ends); });
+        ReplaceAllIn(*E.document(), {0, Search, Replacement, QTextDocument::FindCaseSensitively, {}, {}},
+                     [&](const TTagEnds& Ends) { return Colouring.LookOf(Ends); })
+            .Caret;
     E.SetSelStart(Caret);
     Step.endEditBlock();
 }

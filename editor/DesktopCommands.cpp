@@ -1,5 +1,6 @@
 // The main window's habits of a desktop editor: the line-number margin and
-// the status panels, Redo, Go to Line, the View menu, recent files, files
+// the status panels, Redo, Go to Line, Find Next and Previous without the
+// dialog, the View menu, recent files, files
 // dropped onto the window, and the window's size and place between runs.
 #include <QAction>
 #include <QCloseEvent>
@@ -17,6 +18,8 @@
 
 #include "colour/RtfConv.h"
 #include "editor/DocumentStatus.h"
+#include "editor/FindDialogs.h"
+#include "editor/FindReplace.h"
 #include "editor/Markwright.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumbers.h"
@@ -111,6 +114,25 @@ void THtmlForm::SearchGoToLine1Execute(QObject*)
     FEditor->setTextCursor(Caret);
     FEditor->centerCursor();
     FEditor->setFocus();
+}
+
+void THtmlForm::SearchFindNext1Execute(QObject*)
+{
+    FindAgain(false);
+}
+
+void THtmlForm::SearchFindPrevious1Execute(QObject*)
+{
+    FindAgain(true);
+}
+
+void THtmlForm::FindAgain(bool Backwards)
+{
+    if (FLastFindDialog->FindText().isEmpty()) {
+        ShowFindDialog(*FFindDialog1);
+        return;
+    }
+    FFindReplace->FindAgain(*FLastFindDialog, Backwards);
 }
 
 void THtmlForm::ViewLineNumbers1Execute(QObject* Sender)

@@ -19,6 +19,13 @@ QLineEdit* NewTextBox(QWidget* Parent, const char* Name)
     return Edit;
 }
 
+QCheckBox* NewBox(QWidget* Parent, const char* Name, const QString& Caption)
+{
+    auto* Box = new QCheckBox(Caption, Parent);
+    Box->setObjectName(Name);
+    return Box;
+}
+
 QPushButton* NewButton(QWidget* Parent, const char* Name, const QString& Caption)
 {
     auto* Button = new QPushButton(Caption, Parent);
@@ -42,10 +49,13 @@ TFindDialog::TFindDialog(QWidget* Parent, const QString& Caption) : QDialog(Pare
     FindEdit = NewTextBox(this, "FindEdit");
     auto* FindLabel = new QLabel("Fi&nd what:", this);
     FindLabel->setBuddy(FindEdit);
-    WholeWordBox = new QCheckBox("Match &whole word only", this);
-    WholeWordBox->setObjectName("WholeWordBox");
-    MatchCaseBox = new QCheckBox("Match &case", this);
-    MatchCaseBox->setObjectName("MatchCaseBox");
+    WholeWordBox = NewBox(this, "WholeWordBox", "Match &whole word only");
+    MatchCaseBox = NewBox(this, "MatchCaseBox", "Match &case");
+    BackwardsBox = NewBox(this, "BackwardsBox", "Search &backwards");
+    WrapAroundBox = NewBox(this, "WrapAroundBox", "Wrap ar&ound");
+    RegularExpressionBox = NewBox(this, "RegularExpressionBox", "Regular e&xpression");
+    RegularExpressionBox->setToolTip("In the replacement, \\1 to \\9 stand for the groups matched, \\0 for the "
+                                     "whole match and \\\\ for a backslash");
     FindNextBtn = NewButton(this, "FindNextBtn", "&Find Next");
     FindNextBtn->setDefault(true);
     CancelBtn = NewButton(this, "CancelBtn", "Cancel");
@@ -55,11 +65,14 @@ TFindDialog::TFindDialog(QWidget* Parent, const QString& Caption) : QDialog(Pare
     FLayout->addWidget(FindEdit, 0, 1);
     FLayout->addWidget(WholeWordBox, 2, 0, 1, 2);
     FLayout->addWidget(MatchCaseBox, 3, 0, 1, 2);
+    FLayout->addWidget(BackwardsBox, 4, 0, 1, 2);
+    FLayout->addWidget(WrapAroundBox, 5, 0, 1, 2);
+    FLayout->addWidget(RegularExpressionBox, 6, 0, 1, 2);
     FButtons = new QVBoxLayout;
     FButtons->addWidget(FindNextBtn);
     FButtons->addWidget(CancelBtn);
     FButtons->addStretch();
-    FLayout->addLayout(FButtons, 0, 2, 5, 1);
+    FLayout->addLayout(FButtons, 0, 2, 8, 1);
 
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(FindNextBtn, &QPushButton::clicked, this, [this] {
@@ -79,6 +92,9 @@ TFindOptions TFindDialog::Options() const
     TFindOptions Result = FPressed;
     Result.setFlag(frMatchCase, MatchCaseBox->isChecked());
     Result.setFlag(frWholeWord, WholeWordBox->isChecked());
+    Result.setFlag(frBackwards, BackwardsBox->isChecked());
+    Result.setFlag(frWrapAround, WrapAroundBox->isChecked());
+    Result.setFlag(frRegularExpression, RegularExpressionBox->isChecked());
     return Result;
 }
 

@@ -1,6 +1,7 @@
-// The find and replace dialogs: modeless, always searching forward. Each
-// keeps its own texts and boxes for the life of the main window; a press of
-// one of its buttons is reported by a signal, with Options telling which.
+// The find and replace dialogs: modeless, searching forward unless told
+// otherwise. Each keeps its own texts and boxes for the life of the main
+// window; a press of one of its buttons is reported by a signal, with
+// Options telling which.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,9 @@ enum TFindOption : unsigned {
     frWholeWord = 4,
     frReplace = 8,
     frReplaceAll = 16,
+    frBackwards = 32,
+    frWrapAround = 64,
+    frRegularExpression = 128,
 };
 Q_DECLARE_FLAGS(TFindOptions, TFindOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFindOptions)
@@ -29,12 +33,17 @@ public:
     explicit TFindDialog(QWidget* Parent = nullptr);
 
     QString FindText() const;
-    // The state of the two boxes and the button pressed last.
+    // The state of the boxes and the button pressed last.
     TFindOptions Options() const;
 
     QLineEdit* FindEdit = nullptr;
     QCheckBox* WholeWordBox = nullptr;
     QCheckBox* MatchCaseBox = nullptr;
+    // Off unless ticked: the dialogs search forward, stop at the end and
+    // take the text as it is.
+    QCheckBox* BackwardsBox = nullptr;
+    QCheckBox* WrapAroundBox = nullptr;
+    QCheckBox* RegularExpressionBox = nullptr;
     QPushButton* FindNextBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

@@ -12,103 +12,137 @@
 
 namespace {
 
-QString NotFoundMessage(const QString& SearchText)
+TSearchRequest RequestOf(const TFindDialog& Dialog)
 {
-    return QString("Could not find \"%1\" in Editor.").arg(SearchText);
-}
-
-TSearchTypes SearchTypesOf(TFindOptions Options)
-{
-    TSearchTypes Types;
-    Types.setFlag(stMatchCase, Options.testFlag(frMatchCase));
-    Types.setFlag(stWholeWord, Options.testFlag(frWholeWord));
-    return Types;
-}
-
-QTextDocument::FindFlags FindFlagsOf(TSearchTypes Types)
-{
-    QTextDocument::FindFlags Flags;
-    Flags.setFlag(QTextDocument::FindCaseSensitively, Types.testFlag(stMatchCase));
-    Flags.setFlag(QTextDocument::FindWholeWords, Types.testFlag(stWholeWord));
-    return Flags;
-}
-
-// Where a search begins: behind the selection, else at the start.
-int SearchStart(const TRichEdit& Editor)
-{
-    return Editor.SelLength() != 0 ? Editor.SelStart() + Editor.SelLength() : 0;
+    return {Dialog.FindText(), Dialog.Options()};
 }
 
 } // namespace
 
-TFindReplace::TFindReplace(QWidget* Parent, TRichEdit& Editor, TLiveColouring& Colouring)
-    : FParent(Parent), FEditor(Editor), FColouring(Colouring)
+QString TFindReplace::NotFoundMessage(const QString& SearchText)
 {
+    return QString("Could not find \"%1\" in Editor.").arg(SearchText);
+}
+
+QString TFindReplace::WrappedMessage(bool Backwards)
+{
+    return Backwards ? QString("Passed the start of the document; continued from the end.")
+                     : QString("Passed the end of the document; continued from the start.");
+}
+
+QString TFindReplace::ReplacedMessage(int Count)
+{
+    return Count == 1 ? QString("Replaced 1 occurrence.") : QString("Replaced %1 occurrences.").arg(Count);
+}
+
+TFindReplace::TFindReplace(QWidget* Parent, TRichEdit& Editor, TLiveColouring& Colouring,
+                           std::function<void(const QString&)> Report)
+    : FParent(Parent), FEditor(Editor), FColouring(Colouring), FReport(std::move(Report))
+{
+}
+
+// Where a search begins: behind the selection, else at the start; backwards
+// before the selection, else at the end. A search that goes round says so.
+TMatch TFindReplace::Search(const TSearchRequest& Request) const
+{
+    const bool Backwards = Request.Options.testFlag(frBackwards);
+    int From = 0;
+    if (FEditor.SelLength() != 0)
+        From = Backwards ? FEditor.SelStart() : FEditor.SelStart() + FEditor.SelLength();
+    else if (Backwards)
+        From = FEditor.TextLength();
+    const TMatch Match = FindMatch(*FEditor.document(), Request, From);
+    if (Match.Wrapped)
+        FReport(WrappedMessage(Backwards));
+    return Match;
+}
+
+void TFindReplace::Select(const TMatch& Match)
+{
+    FEditor.setFocus();
+    FEditor.SetSelStart(Match.Start);
+    FEditor.SetSelLength(Match.End - Match.Start);
 }
 
 void TFindReplace::Find(const TFindDialog& Dialog)
 {
-    const int Start = SearchStart(FEditor);
-    const int RangeLength = FEditor.TextLength() - Start;
-    const int Pos = FEditor.FindText(Dialog.FindText(), Start, RangeLength, SearchTypesOf(Dialog.Options()));
-    if (Pos == -1) {
-        ErrorDlg(FParent, NotFoundMessage(Dialog.FindText()));
-        return;
-    }
-    FEditor.setFocus();
-    FEditor.SetSelStart(Pos);
-    FEditor.SetSelLength(Dialog.FindText().length());
+    Find(RequestOf(Dialog));
 }
 
-void TFindReplace::ReplaceAt(int Position, const QString& Search, const QString& Replacement)
+void TFindReplace::FindAgain(const TFindDialog& Dialog, bool Backwards)
 {
-    FEditor.setFocus();
-    FEditor.SetSelStart(Position);
-    FEditor.SetSelLength(Search.length());
-    FEditor.SetSelText(Replacement);
+    TSearchRequest Request = RequestOf(Dialog);
+    Request.Options.setFlag(frBackwards, Backwards);
+    Find(Request);
+}
+
+void TFindReplace::Find(const TSearchRequest& Request)
+{
+    const TMatch Match = Search(Request);
+    if (!Match.Found()) {
+        ErrorDlg(FParent, NotFoundMessage(Request.Text));
+        return;
+    }
+    Select(Match);
+}
+
+void TFindReplace::ReplaceAt(const TMatch& Match, const TSearchRequest& Request, const QString& Replacement)
+{
+    QString Text = Replacement;
+    if (Request.Options.testFlag(frRegularExpression))
+        Text = ExpandReplacement(Replacement, MatchAt(*FEditor.document(), PatternOf(Request), Match.Start));
+    Select(Match);
+    FEditor.SetSelText(Text);
 }
 
 // Every replacement can be undone, and Replace All as one step: a
 // replacement that could not be taken back would lose the user's text.
 void TFindReplace::Replace(const TReplaceDialog& Dialog)
 {
-    const QString Search = Dialog.FindText();
-    const QString Replacement = Dialog.ReplaceText();
-    const TFindOptions Options = Dialog.Options();
-    const TSearchTypes Types = SearchTypesOf(Options);
-    const int Start = SearchStart(FEditor);
-    const int RangeLength = FEditor.TextLength() - Start;
-    int Pos = FEditor.FindText(Search, Start, RangeLength, Types);
-
-    if (Options.testFlag(frReplace)) {
-        if (Pos == -1)
-            ErrorDlg(FParent, NotFoundMessage(Search));
+    const TSearchRequest Request = RequestOf(Dialog);
+    if (Request.Options.testFlag(frReplace)) {
+        const TMatch Match = Search(Request);
+        if (!Match.Found())
+            ErrorDlg(FParent, NotFoundMessage(Request.Text));
         else
-            ReplaceAt(Pos, Search, Replacement);
+            ReplaceAt(Match, Request, Dialog.ReplaceText());
     }
-    if (Options.testFlag(frReplaceAll) && Pos != -1)
-        ReplaceAll(Start, Search, Replacement, Types);
+    if (Request.Options.testFlag(frReplaceAll))
+        ReplaceAll(Request, Dialog.ReplaceText());
 }
 
 // One pass over the document, coloured as the live colouring would colour
-// each replacement as it is made, with the caret behind the last one.
-void TFindReplace::ReplaceAll(int Start, const QString& Search, const QString& Replacement, TSearchTypes Types)
+// each replacement as it is made, with the caret behind the last one. It
+// replaces what follows the selection, or, going round, the whole text; in
+// either direction.
+void TFindReplace::ReplaceAll(const TSearchRequest& Request, const QString& Replacement)
 {
+    TReplaceAll Work{FEditor.SelLength() != 0 ? FEditor.SelStart() + FEditor.SelLength() : 0, Request.Text,
+                     Replacement, FindFlagsOf(Request.Options & ~TFindOptions(frBackwards)), {}, {}};
+    if (Request.Options.testFlag(frWrapAround))
+        Work.From = 0;
+    if (Request.Options.testFlag(frRegularExpression)) {
+        Work.Pattern = PatternOf(Request);
+        CheckPattern(Work.Pattern);
+    }
     // Undone, the step puts the caret back where it stood before.
     QTextCursor Step = FEditor.textCursor();
     Step.beginEditBlock();
+    TReplaced Replaced;
     {
         // The editor paints nothing while its document is half changed.
         FEditor.HideSelection(true);
         const auto Show = qScopeGuard([this] { FEditor.HideSelection(false); });
         TBulkProgress Progress(FParent, "Replacing...");
-        const TReplaceAll Request{Start, Search, Replacement, FindFlagsOf(Types),
-                                  [&](int Percent) { Progress.Set(Percent); }};
-        const int Caret =
-            ReplaceAllIn(*FEditor.document(), Request, [this](const TTagEnds& Ends) { return FColouring.LookOf(Ends); });
-        FEditor.setFocus();
-        FEditor.SetSelStart(Caret);
+        Work.Progress = [&](int Percent) { Progress.Set(Percent); };
+        Replaced = ReplaceAllIn(*FEditor.document(), Work,
+                                [this](const TTagEnds& Ends) { return FColouring.LookOf(Ends); });
+        if (Replaced.Count > 0) {
+            FEditor.setFocus();
+            FEditor.SetSelStart(Replaced.Caret);
+        }
     }
     Step.endEditBlock();
     FEditor.ensureCursorVisible();
+    FReport(ReplacedMessage(Replaced.Count));
 }

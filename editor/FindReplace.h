@@ -1,10 +1,13 @@
 // TFindReplace: what the find and replace dialogs' buttons do to the edit
-// control. Every search runs forward from the end of the selection, or from
-// the start of the text when nothing is selected.
+// control. A search runs forward from the end of the selection, or from the
+// start of the text when nothing is selected; backwards from the start of
+// the selection, or from the end of the text.
 #pragma once
 
 #include <QString>
+#include <functional>
 
+#include "editor/TextSearch.h"
 #include "platform/RichEdit.h"
 
 class QWidget;
@@ -14,19 +17,31 @@ class TReplaceDialog;
 
 class TFindReplace {
 public:
-    // Messages go to Parent.
-    TFindReplace(QWidget* Parent, TRichEdit& Editor, TLiveColouring& Colouring);
+    // Error messages go to Parent, notes (a search that went round the end,
+    // the count of Replace All) to Report.
+    TFindReplace(QWidget* Parent, TRichEdit& Editor, TLiveColouring& Colouring,
+                 std::function<void(const QString&)> Report);
 
     // Find Next: selects the next match, or says there is none.
     void Find(const TFindDialog& Dialog);
+    // Find Next with the dialog's text and boxes, in the direction given.
+    void FindAgain(const TFindDialog& Dialog, bool Backwards);
     // Replace or Replace All, as the dialog's last pressed button says.
     void Replace(const TReplaceDialog& Dialog);
 
+    static QString NotFoundMessage(const QString& SearchText);
+    static QString WrappedMessage(bool Backwards);
+    static QString ReplacedMessage(int Count);
+
 private:
-    void ReplaceAt(int Position, const QString& Search, const QString& Replacement);
-    void ReplaceAll(int Start, const QString& Search, const QString& Replacement, TSearchTypes Types);
+    void Find(const TSearchRequest& Request);
+    TMatch Search(const TSearchRequest& Request) const;
+    void Select(const TMatch& Match);
+    void ReplaceAt(const TMatch& Match, const TSearchRequest& Request, const QString& Replacement);
+    void ReplaceAll(const TSearchRequest& Request, const QString& Replacement);
 
     QWidget* FParent;
     TRichEdit& FEditor;
     TLiveColouring& FColouring;
+    std::function<void(const QString&)> FReport;
 };

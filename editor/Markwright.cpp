@@ -116,6 +116,10 @@ const TActionRow ActionTable[] = {
      &THtmlForm::EditRedo1Execute},
     {"SearchGoToLine1", "Edit", "&Go to Line...", "Go to Line|Move to a line by its number", -1, "Ctrl+G",
      &THtmlForm::SearchGoToLine1Execute},
+    {"SearchFindNext1", "Edit", "Find &Next", "Find Next|Find the next occurrence of the last search", -1, "F3",
+     &THtmlForm::SearchFindNext1Execute},
+    {"SearchFindPrevious1", "Edit", "Find Pre&vious", "Find Previous|Find the previous occurrence of the last search",
+     -1, "Shift+F3", &THtmlForm::SearchFindPrevious1Execute},
     {"ViewLineNumbers1", "View", "&Line Numbers", "Line Numbers|Show or hide the line numbers", -1, "",
      &THtmlForm::ViewLineNumbers1Execute},
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap|Wrap long lines at the window's edge", -1, "",
@@ -126,7 +130,8 @@ const TActionRow ActionTable[] = {
 const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "-", "LaunchBrowser",
                                 "-", "FilePrintCmd", "-", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
-                                "-", "EditSelectAll1", "-", "EditFind1", "EditReplace1", "SearchGoToLine1"};
+                                "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
+                                "EditReplace1", "SearchGoToLine1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -286,7 +291,9 @@ void THtmlForm::CreateDialogs()
     FSpecialTagDlg = new TSpecialTagDlg(this);
     FFindDialog1 = new TFindDialog(this);
     FReplaceDialog1 = new TReplaceDialog(this);
-    FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring);
+    FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring,
+                                                  [this](const QString& Note) { statusBar()->showMessage(Note); });
+    FLastFindDialog = FFindDialog1;
     for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)})
         connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
     connect(FReplaceDialog1, &TReplaceDialog::Replace, this,
@@ -802,11 +809,13 @@ void THtmlForm::ShowFindDialog(TFindDialog& Dialog)
 
 void THtmlForm::FindDialog1Find(QObject* Sender)
 {
-    FFindReplace->Find(*qobject_cast<const TFindDialog*>(Sender));
+    FLastFindDialog = qobject_cast<TFindDialog*>(Sender);
+    FFindReplace->Find(*FLastFindDialog);
 }
 
 void THtmlForm::ReplaceDialog1Replace(QObject* Sender)
 {
+    FLastFindDialog = qobject_cast<TReplaceDialog*>(Sender);
     FFindReplace->Replace(*qobject_cast<const TReplaceDialog*>(Sender));
 }
 

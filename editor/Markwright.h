@@ -92,6 +92,10 @@ public:
     void EditReplace1Execute(QObject* Sender);
     void FindDialog1Find(QObject* Sender);
     void ReplaceDialog1Replace(QObject* Sender);
+    // F3 and Shift+F3: the search of the dialog used last, with no dialog,
+    // forward or backwards; the find dialog when there is nothing to search.
+    void SearchFindNext1Execute(QObject* Sender);
+    void SearchFindPrevious1Execute(QObject* Sender);
 
     // The editor's change handlers, run by the live colouring attached to it.
     void EditorChange(QObject* Sender);
@@ -152,6 +156,7 @@ private:
     void SaveWindowState() const;
     void FillRecentFilesMenu();
     bool OpenDroppedFiles(const QList<QUrl>& Urls);
+    void FindAgain(bool Backwards);
 
     QString FFileName;
     TRichEdit* FEditor = nullptr;
@@ -162,6 +167,7 @@ private:
     TSpecialTagDlg* FSpecialTagDlg = nullptr;
     TFindDialog* FFindDialog1 = nullptr;
     TReplaceDialog* FReplaceDialog1 = nullptr;
+    TFindDialog* FLastFindDialog = nullptr;
     QHash<QString, QAction*> FActions;
     QToolBar* ToolBar1 = nullptr;
     QString FLastSaveName;

@@ -7,6 +7,8 @@
 #include <queue>
 #include <vector>
 
+#include "editor/TextSearch.h"
+
 namespace {
 
 bool IsOpening(QChar C) { return C == u'<' || C == u'&'; }
@@ -45,19 +47,18 @@ QString RawText(const QTextDocument& Document)
 // the one the text then holds: behind an earlier match that is the end of its
 // replacement.
 
-std::vector<int> FindMatches(const QString& Old, const TReplaceAll& Request)
+struct TFound {
+    int Start;
+    int Length;
+    QString Replacement;
+};
+
+std::vector<TFound> FindTextMatches(const QString& Old, const QString& Haystack, const TReplaceAll& Request)
 {
-    std::vector<int> Starts;
+    std::vector<TFound> Matches;
     const QString& Search = Request.Search;
     if (Search.isEmpty() || Search.contains(QChar::ParagraphSeparator))
-        return Starts;
-    QString NoBreaksAsSpaces;
-    const QString* Haystack = &Old;
-    if (Old.contains(QChar::Nbsp)) {
-        NoBreaksAsSpaces = Old;
-        NoBreaksAsSpaces.replace(QChar::Nbsp, u' ');
-        Haystack = &NoBreaksAsSpaces;
-    }
+        return Matches;
     const Qt::CaseSensitivity Case =
         Request.Flags & QTextDocument::FindCaseSensitively ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const bool WholeWords = Request.Flags & QTextDocument::FindWholeWords;
@@ -67,7 +68,7 @@ std::vector<int> FindMatches(const QString& Old, const TReplaceAll& Request)
     int SearchFrom = std::clamp(Request.From, 0, N);
     QChar BeforeSearchFrom = SearchFrom > 0 ? Old[SearchFrom - 1] : QChar();
     for (int Offset = SearchFrom;;) {
-        const auto Found = static_cast<int>(Haystack->indexOf(Search, Offset, Case));
+        const auto Found = static_cast<int>(Haystack.indexOf(Search, Offset, Case));
         if (Found < 0)
             break;
         const int End = Found + Length;
@@ -79,14 +80,60 @@ std::vector<int> FindMatches(const QString& Old, const TReplaceAll& Request)
                 continue;
             }
         }
-        Starts.push_back(Found);
+        Matches.push_back({Found, Length, Request.Replacement});
         if (!Request.Replacement.isEmpty())
             BeforeSearchFrom = Request.Replacement.back();
         else if (Found > SearchFrom)
             BeforeSearchFrom = Old[Found - 1];
         SearchFrom = Offset = End;
     }
-    return Starts;
+    return Matches;
+}
+
+// The pattern's matches line by line in the text as it is: a search for a
+// pattern sees no replacement made before it.
+std::vector<TFound> FindPatternMatches(const QString& Haystack, const TReplaceAll& Request)
+{
+    std::vector<TFound> Matches;
+    const bool WholeWords = Request.Flags & QTextDocument::FindWholeWords;
+    const auto N = static_cast<int>(Haystack.size());
+    const int From = std::clamp(Request.From, 0, N);
+    // (lastIndexOf counts a start of -1 from the end.)
+    int LineStart = From == 0 ? 0 : static_cast<int>(Haystack.lastIndexOf(QChar::ParagraphSeparator, From - 1)) + 1;
+    for (int Offset = From - LineStart; LineStart <= N; Offset = 0) {
+        int LineEnd = static_cast<int>(Haystack.indexOf(QChar::ParagraphSeparator, LineStart));
+        if (LineEnd < 0)
+            LineEnd = N;
+        const QString Line = Haystack.mid(LineStart, LineEnd - LineStart);
+        while (Offset <= Line.size()) {
+            const QRegularExpressionMatch Match = Request.Pattern.match(Line, Offset);
+            if (!Match.hasMatch())
+                break;
+            const auto Start = static_cast<int>(Match.capturedStart());
+            const auto End = static_cast<int>(Match.capturedEnd());
+            if (Start == End) {
+                Offset = Start + 1;
+                continue;
+            }
+            if (WholeWords && ((Start > 0 && Line[Start - 1].isLetterOrNumber()) ||
+                               (End < Line.size() && Line[End].isLetterOrNumber()))) {
+                Offset = End + 1;
+                continue;
+            }
+            Matches.push_back({LineStart + Start, End - Start, ExpandReplacement(Request.Replacement, Match)});
+            Offset = End;
+        }
+        LineStart = LineEnd + 1;
+    }
+    return Matches;
+}
+
+std::vector<TFound> FindMatches(const QString& Old, const TReplaceAll& Request)
+{
+    const QString Haystack = SearchedLine(Old);
+    if (!Request.Pattern.pattern().isEmpty())
+        return FindPatternMatches(Haystack, Request);
+    return FindTextMatches(Old, Haystack, Request);
 }
 
 // ---------------------------------------------------------------------------
@@ -201,21 +248,21 @@ private:
 
 // The ranges the live colouring formats after each replacement, the caret
 // behind it: the scans of the colouring, answered from the trackers.
-TColouring ColouringOf(const QString& Old, const std::vector<int>& Starts, const TReplaceAll& Request,
-                       const TLookOf& LookOf)
+TColouring ColouringOf(const QString& Old, const std::vector<TFound>& Matches, const TLookOf& LookOf)
 {
     TColouring Result;
     const auto N = static_cast<int>(Old.size());
-    const auto SearchLength = static_cast<int>(Request.Search.size());
-    TNewText New(Old.size() + static_cast<qsizetype>(Starts.size()) *
-                                  std::max<qsizetype>(Request.Replacement.size() - SearchLength, 0));
+    qsizetype Growth = 0;
+    for (const TFound& Match : Matches)
+        Growth += std::max<qsizetype>(Match.Replacement.size() - Match.Length, 0);
+    TNewText New(Old.size() + Growth);
     TForwardScan Delimiters(Old, IsDelimiter), NonWords(Old, IsNonWord);
 
     int OldPos = 0;
-    for (const int Start : Starts) {
-        New.Append(QStringView(Old).mid(OldPos, Start - OldPos));
-        New.Append(Request.Replacement);
-        OldPos = Start + SearchLength;
+    for (const TFound& Match : Matches) {
+        New.Append(QStringView(Old).mid(OldPos, Match.Start - OldPos));
+        New.Append(Match.Replacement);
+        OldPos = Match.Start + Match.Length;
         const int P = New.Length();
         const int TextLength = P + N - OldPos;
         const auto CharAt = [&](int X) { return Shown(X < P ? New[X] : Old[OldPos + X - P]); };
@@ -450,24 +497,34 @@ private:
     int FBlockEnd = 0, FFragmentEnd = 0;
 };
 
+// How far the replacements before each match have moved it: Shifts[K] for
+// match K, Shifts[size] behind the last.
+std::vector<int> ShiftsOf(const std::vector<TFound>& Matches)
+{
+    std::vector<int> Shifts{0};
+    for (const TFound& Match : Matches)
+        Shifts.push_back(Shifts.back() + static_cast<int>(Match.Replacement.size()) - Match.Length);
+    return Shifts;
+}
+
 // The forward intervals in final positions: the old characters that a later
 // match takes away drop out, those behind a match move by its change of
 // length.
-std::vector<TInterval> InFinalPositions(const std::vector<TInterval>& Spans, const std::vector<int>& Starts,
-                                        int SearchLength, int Shift)
+std::vector<TInterval> InFinalPositions(const std::vector<TInterval>& Spans, const std::vector<TFound>& Matches,
+                                        const std::vector<int>& Shifts)
 {
     std::vector<TInterval> Result;
     size_t M = 0;  // the first match that ends after the span's start
     for (TInterval Span : Spans) {
         while (Span.From < Span.To) {
-            while (M < Starts.size() && Starts[M] + SearchLength <= Span.From)
+            while (M < Matches.size() && Matches[M].Start + Matches[M].Length <= Span.From)
                 ++M;
-            const int Delta = static_cast<int>(M) * Shift;
-            if (M < Starts.size() && Starts[M] <= Span.From) {
-                Span.From = Starts[M] + SearchLength;  // inside a match
+            const int Delta = Shifts[M];
+            if (M < Matches.size() && Matches[M].Start <= Span.From) {
+                Span.From = Matches[M].Start + Matches[M].Length;  // inside a match
                 continue;
             }
-            const int To = M < Starts.size() ? std::min(Span.To, Starts[M]) : Span.To;
+            const int To = M < Matches.size() ? std::min(Span.To, Matches[M].Start) : Span.To;
             Result.push_back({Span.From + Delta, To + Delta, Span.Op});
             Span.From = To;
         }
@@ -482,49 +539,47 @@ struct TChange {
 
 } // namespace
 
-int ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
+TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
 {
     const auto Report = [&](int Percent) {
         if (Request.Progress)
             Request.Progress(Percent);
     };
     const QString Old = RawText(Document);
-    const std::vector<int> Starts = FindMatches(Old, Request);
-    if (Starts.empty())
-        return -1;
+    const std::vector<TFound> Matches = FindMatches(Old, Request);
+    if (Matches.empty())
+        return {};
     Report(5);
-    const auto SearchLength = static_cast<int>(Request.Search.size());
-    const int Shift = static_cast<int>(Request.Replacement.size()) - SearchLength;
-    const TColouring Colouring = ColouringOf(Old, Starts, Request, LookOf);
+    const std::vector<int> Shifts = ShiftsOf(Matches);
+    const TColouring Colouring = ColouringOf(Old, Matches, LookOf);
     Report(15);
 
     // Each replacement goes in with the format of the last character of its
     // match, as that character looks when the replacement is made.
     TCoverWalk OldCover(Colouring.Forward, Colouring);
     std::vector<QTextCharFormat> Seeds;
-    Seeds.reserve(Starts.size());
+    Seeds.reserve(Matches.size());
     {
         TFormatWalk Formats(Document);
-        for (const int Start : Starts) {
+        for (const TFound& Match : Matches) {
             int FragmentEnd, Change;
-            const int Last = Start + SearchLength - 1;
+            const int Last = Match.Start + Match.Length - 1;
             Seeds.push_back(Composed(Formats.At(Last, FragmentEnd), OldCover.At(Last, Change), Colouring));
         }
     }
 
     QTextCursor Cursor(&Document);
-    const int Every = std::max<int>(static_cast<int>(Starts.size()) / 50, 1);
-    for (size_t J = 0; J < Starts.size(); ++J) {
-        const int At = Starts[J] + static_cast<int>(J) * Shift;
+    const int Every = std::max<int>(static_cast<int>(Matches.size()) / 50, 1);
+    for (size_t J = 0; J < Matches.size(); ++J) {
+        const int At = Matches[J].Start + Shifts[J];
         Cursor.setPosition(At);
-        Cursor.setPosition(At + SearchLength, QTextCursor::KeepAnchor);
-        if (Request.Replacement.isEmpty())
+        Cursor.setPosition(At + Matches[J].Length, QTextCursor::KeepAnchor);
+        if (Matches[J].Replacement.isEmpty())
             Cursor.removeSelectedText();
         else
-            Cursor.insertText(Request.Replacement, Seeds[J]);
+            Cursor.insertText(Matches[J].Replacement, Seeds[J]);
         if (J % Every == 0)
-            Report(15 + static_cast<int>(60 * J / Starts.size()));
-
+            Report(15 + static_cast<int>(60 * J / Matches.size()));
     }
 
     // The formats the colouring leaves, where it touched anything: the
@@ -532,7 +587,7 @@ int ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLoo
     // those after.
     std::vector<TInterval> ForwardSpans[KindCount];
     for (int Kind = 0; Kind < KindCount; ++Kind)
-        ForwardSpans[Kind] = InFinalPositions(OldCover.Spans(Kind), Starts, SearchLength, Shift);
+        ForwardSpans[Kind] = InFinalPositions(OldCover.Spans(Kind), Matches, Shifts);
     TCoverWalk Forward(std::move(ForwardSpans));
     TCoverWalk Back(Colouring.Back, Colouring);
     std::vector<TChange> Changes;
@@ -561,5 +616,6 @@ int ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLoo
         Cursor.setCharFormat(Change.Format);
     }
     Report(100);
-    return Starts.back() + static_cast<int>(Starts.size()) * Shift + SearchLength;
+    const TFound& Last = Matches.back();
+    return {Last.Start + Last.Length + Shifts.back(), static_cast<int>(Matches.size())};
 }

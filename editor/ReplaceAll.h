@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QChar>
+#include <QRegularExpression>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -38,10 +39,23 @@ struct TReplaceAll {
     QTextDocument::FindFlags Flags;
     // Called now and then with the share done, 0 to 100.
     std::function<void(int Percent)> Progress;
+    // When it holds a pattern, Search is not used: the matches are those of
+    // the pattern in the text as it was, each line on its own, as
+    // QTextDocument::find finds them one after another from behind the last
+    // match, a match of no characters passed over; each is replaced by
+    // Replacement with its references to the groups filled in
+    // (ExpandReplacement).
+    QRegularExpression Pattern;
+};
+
+struct TReplaced {
+    // The position behind the last replacement, where the caret goes; -1
+    // when nothing matched and the document is untouched.
+    int Caret = -1;
+    int Count = 0;
 };
 
 // Replaces every match from Request.From on, as QTextDocument::find would
 // find them one after another from behind the last replacement, inside one
-// edit block. Returns the position behind the last replacement (where the
-// caret goes), or -1 when nothing matched and the document is untouched.
-int ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf);
+// edit block.
+TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf);

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
+#include <set>
 
 #include "EditorWindow.h"
 #include "editor/FindDialogs.h"
+#include "editor/TextSearch.h"
 
 namespace {
 
@@ -459,6 +462,191 @@ TEST(FindAndReplace, EveryReplacementIsColouredAtItsPlace)
     QTest::mouseClick(W.Form->ReplaceDialog1().ReplaceAllBtn, Qt::LeftButton);
     ASSERT_EQ(E.Text(), "<#i> <#i> y");
     EXPECT_EQ(Codes(E), "SSSSMSSSSMM") << Formats(E).toStdString();
+}
+
+// The options beside the two boxes: backwards, round the end, regular
+// expressions; and what Replace All says. Each row ticks exactly the boxes
+// it names.
+struct TOptionSearch {
+    const char* Name;
+    QString Text;
+    int SelStart;
+    int SelLength;
+    TFindOptions Boxes;
+    QString Search;
+    QString Replacement;
+    TButton Button;
+    QString Result;
+    int ResultStart;
+    int ResultLength;
+    QString Message;  // a message box
+    QString Note;     // the status bar
+};
+
+const QString WrappedForward = "Passed the end of the document; continued from the start.";
+const QString WrappedBackwards = "Passed the start of the document; continued from the end.";
+const TFindOptions Back = frBackwards, Wrap = frWrapAround, Regex = frRegularExpression;
+
+const TOptionSearch OptionSearches[] = {
+    {"backwards without a selection starts at the end", "cat dog cat", 5, 0, Back, "cat", "", FindNext,
+     "cat dog cat", 8, 3, NoMessage, ""},
+    {"backwards from a selection finds the one before it", "cat dog cat", 8, 3, Back, "cat", "", FindNext,
+     "cat dog cat", 0, 3, NoMessage, ""},
+    {"backwards with nothing before: not found, no wrapping", "cat dog cat", 0, 3, Back, "cat", "", FindNext,
+     "cat dog cat", 0, 3, "Error: Could not find \"cat\" in Editor.", ""},
+    {"wrap around goes on from the start and says so", "cat dog cat", 8, 3, Wrap, "cat", "", FindNext,
+     "cat dog cat", 0, 3, NoMessage, WrappedForward},
+    {"wrap around backwards goes on from the end", "cat dog cat", 0, 3, Back | Wrap, "cat", "", FindNext,
+     "cat dog cat", 8, 3, NoMessage, WrappedBackwards},
+    {"wrap around and no match anywhere: the same message box", "cat", 0, 3, Wrap, "dog", "", FindNext, "cat", 0, 3,
+     "Error: Could not find \"dog\" in Editor.", ""},
+    {"a regular expression", "cat dig dog", 0, 0, Regex, "d[aeiou]g", "", FindNext, "cat dig dog", 4, 3, NoMessage,
+     ""},
+    {"a regular expression ignores case without Match case", "a DOG", 0, 0, Regex, "d.g", "", FindNext, "a DOG", 2,
+     3, NoMessage, ""},
+    {"a regular expression with Match case", "a DOG dog", 0, 0, Regex | frMatchCase, "d.g", "", FindNext,
+     "a DOG dog", 6, 3, NoMessage, ""},
+    {"a regular expression in whole words", "concat cut", 0, 0, Regex | frWholeWord, "c.t", "", FindNext,
+     "concat cut", 7, 3, NoMessage, ""},
+    {"a match of no characters is passed over", "ab x", 0, 0, Regex, "x*", "", FindNext, "ab x", 3, 1, NoMessage,
+     ""},
+    {"a regular expression backwards", "d1 d2 d3", 0, 0, Regex | Back, "d\\d", "", FindNext, "d1 d2 d3", 6, 2,
+     NoMessage, ""},
+    {"Replace fills in the groups", "<b>x</b>", 0, 0, Regex, "<(/?)b>", "<\\1strong>", Replace, "<strong>x</b>",
+     8, 0, NoMessage, ""},
+    {"Replace backwards replaces the last occurrence", "cat cat", 0, 0, Back, "cat", "dog", Replace, "cat dog", 7,
+     0, NoMessage, ""},
+    {"the whole match, a group that took no part and a backslash", "ac", 0, 0, Regex, "(a)(b)?",
+     "[\\0|\\2|\\\\]", Replace, "[a||\\]c", 6, 0, NoMessage, ""},
+    {"Replace All with groups says how many it replaced", "<b>x</b> <B>y</B>", 0, 0, Regex, "<(/?)b>",
+     "<\\1strong>", ReplaceAll, "<strong>x</strong> <strong>y</strong>", 37, 0, NoMessage,
+     "Replaced 4 occurrences."},
+    {"Replace All of one", "a b", 0, 0, {}, "b", "c", ReplaceAll, "a c", 3, 0, NoMessage, "Replaced 1 occurrence."},
+    {"Replace All of none: no message box", "abc", 1, 0, {}, "x", "y", ReplaceAll, "abc", 1, 0, NoMessage,
+     "Replaced 0 occurrences."},
+    {"Replace All with wrap around replaces before the selection too", "a a a", 2, 1, Wrap, "a", "b", ReplaceAll,
+     "b b b", 5, 0, NoMessage, "Replaced 3 occurrences."},
+};
+
+void SetBoxes(TFindDialog& Dialog, TFindOptions Boxes)
+{
+    Dialog.MatchCaseBox->setChecked(Boxes.testFlag(frMatchCase));
+    Dialog.WholeWordBox->setChecked(Boxes.testFlag(frWholeWord));
+    Dialog.BackwardsBox->setChecked(Boxes.testFlag(frBackwards));
+    Dialog.WrapAroundBox->setChecked(Boxes.testFlag(frWrapAround));
+    Dialog.RegularExpressionBox->setChecked(Boxes.testFlag(frRegularExpression));
+}
+
+TEST(FindAndReplace, SearchesBackwardsRoundTheEndAndForPatterns)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    TReplaceDialog& Dialog = W.Form->ReplaceDialog1();
+    W.Form->Action("EditReplace1")->trigger();
+    for (const TOptionSearch& Row : OptionSearches) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(E, Row.Text, Row.SelStart);
+        Select(E, Row.SelStart, Row.SelLength);
+        W.Messages.clear();
+        W.Form->statusBar()->clearMessage();
+        Dialog.FindEdit->setText(Row.Search);
+        Dialog.ReplaceEdit->setText(Row.Replacement);
+        SetBoxes(Dialog, Row.Boxes);
+
+        QPushButton* Buttons[] = {Dialog.FindNextBtn, Dialog.ReplaceBtn, Dialog.ReplaceAllBtn};
+        QTest::mouseClick(Buttons[Row.Button], Qt::LeftButton);
+        EXPECT_EQ(E.Text(), Row.Result);
+        EXPECT_EQ(E.SelStart(), Row.ResultStart);
+        EXPECT_EQ(E.SelLength(), Row.ResultLength);
+        EXPECT_EQ(W.Messages.join('\n'), Row.Message);
+        EXPECT_EQ(W.Form->statusBar()->currentMessage(), Row.Note);
+    }
+}
+
+TEST(FindAndReplace, APatternThatIsNotOneSaysWhyAndChangesNothing)
+{
+    TEditorWindow W;
+    SetDocument(W.Editor(), "a( a(", 0);
+    W.Form->Action("EditReplace1")->trigger();
+    TReplaceDialog& Dialog = W.Form->ReplaceDialog1();
+    Dialog.FindEdit->setText("a(");
+    SetBoxes(Dialog, frRegularExpression);
+    for (QPushButton* Button : {Dialog.FindNextBtn, Dialog.ReplaceBtn, Dialog.ReplaceAllBtn}) {
+        W.Messages.clear();
+        QTest::mouseClick(Button, Qt::LeftButton);
+        EXPECT_EQ(W.Messages.join('\n'), QApplication::applicationName() +
+                                             ": The regular expression \"a(\" is not valid: missing closing "
+                                             "parenthesis.");
+        EXPECT_EQ(W.Editor().Text(), "a( a(");
+        EXPECT_EQ(W.Editor().SelLength(), 0);
+    }
+}
+
+TEST(FindAndReplace, TheNewBoxesStartClearAndEachHasAnAltKeyOfItsOwn)
+{
+    TEditorWindow W;
+    TReplaceDialog& Dialog = W.Form->ReplaceDialog1();
+    EXPECT_EQ(Dialog.Options() & ~TFindOptions(frFindNext), TFindOptions());
+    std::set<QChar> Keys;
+    for (const QAbstractButton* Control : Dialog.findChildren<QAbstractButton*>()) {
+        const QString Caption = Control->text();
+        const qsizetype Amp = Caption.indexOf(u'&');
+        if (Amp >= 0) {
+            EXPECT_TRUE(Keys.insert(Caption.at(Amp + 1).toLower()).second) << Caption.toStdString();
+        }
+    }
+    EXPECT_EQ(Keys.size(), 8u);
+}
+
+TEST(FindAndReplace, F3AndShiftF3SearchAgainWithoutTheDialog)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    SetDocument(E, "one two one two one", 0);
+    E.setFocus();
+    QTest::keyClick(&E, Qt::Key_F3);
+    EXPECT_TRUE(W.Form->FindDialog1().isVisible()) << "nothing to search for yet: the dialog";
+    W.Form->FindDialog1().FindEdit->setText("one");
+    QTest::mouseClick(W.Form->FindDialog1().FindNextBtn, Qt::LeftButton);
+    W.Form->FindDialog1().hide();
+    ASSERT_EQ(E.SelStart(), 0);
+
+    struct TKey {
+        Qt::KeyboardModifiers Modifiers;
+        int SelStart;
+    } const Keys[] = {{Qt::NoModifier, 8}, {Qt::NoModifier, 16}, {Qt::ShiftModifier, 8}, {Qt::ShiftModifier, 0}};
+    for (const TKey& Key : Keys) {
+        QTest::keyClick(&E, Qt::Key_F3, Key.Modifiers);
+        EXPECT_EQ(E.SelStart(), Key.SelStart);
+        EXPECT_EQ(E.SelLength(), 3);
+    }
+    QTest::keyClick(&E, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(W.Messages.join('\n'), "Error: Could not find \"one\" in Editor.");
+    EXPECT_FALSE(W.Form->FindDialog1().isVisible());
+
+    // The replace dialog's search, once used, is the one F3 repeats.
+    W.Form->Action("EditReplace1")->trigger();
+    W.Form->ReplaceDialog1().FindEdit->setText("two");
+    QTest::mouseClick(W.Form->ReplaceDialog1().FindNextBtn, Qt::LeftButton);
+    ASSERT_EQ(E.SelStart(), 4);
+    QTest::keyClick(&E, Qt::Key_F3);
+    EXPECT_EQ(E.SelStart(), 12);
+}
+
+TEST(FindAndReplace, ReplacementReferences)
+{
+    const QRegularExpression Pattern("(a+)(b)?(c)");
+    const QRegularExpressionMatch Match = Pattern.match("xaacx");
+    ASSERT_TRUE(Match.hasMatch());
+    const struct {
+        const char* Replacement;
+        const char* Expanded;
+    } Cases[] = {
+        {"\\1-\\3", "aa-c"},   {"\\0", "aac"},         {"\\2", ""},           {"\\\\1", "\\1"},
+        {"\\x\\", "\\x\\"}, {"$1", "$1"},           {"\\9", ""},           {"\\12", "aa2"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(ExpandReplacement(C.Replacement, Match), C.Expanded) << C.Replacement;
 }
 
 } // namespace

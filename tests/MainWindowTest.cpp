@@ -213,6 +213,9 @@ const TActionCase Actions[] = {
     {"BRTag", "Insert", "Line Break", "BR Tag", "Insert line break tag at cursor", true, ""},
     {"EditRedo1", "Edit", "&Redo", "Redo", "Redo the last action undone", false, "Ctrl+Shift+Z"},
     {"SearchGoToLine1", "Edit", "&Go to Line...", "Go to Line", "Move to a line by its number", false, "Ctrl+G"},
+    {"SearchFindNext1", "Edit", "Find &Next", "Find Next", "Find the next occurrence of the last search", false, "F3"},
+    {"SearchFindPrevious1", "Edit", "Find Pre&vious", "Find Previous", "Find the previous occurrence of the last search",
+     false, "Shift+F3"},
     {"ViewLineNumbers1", "View", "&Line Numbers", "Line Numbers", "Show or hide the line numbers", false, ""},
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap", "Wrap long lines at the window's edge", false, ""},
 };
@@ -282,8 +285,8 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"File1", "&File",
          "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit",
-         "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 EditReplace1 "
-         "SearchGoToLine1"},
+         "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
+         "SearchFindPrevious1 EditReplace1 SearchGoToLine1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},

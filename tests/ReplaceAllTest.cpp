@@ -8,6 +8,7 @@
 #include "EditorWindow.h"
 #include "editor/LiveColouring.h"
 #include "editor/ReplaceAll.h"
+#include "editor/TextSearch.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ int ReplaceInOnePass(TRichEdit& E, TLiveColouring& Colouring, const TRequest& R)
 {
     QTextCursor Step = E.textCursor();
     Step.beginEditBlock();
-    const int Caret = ReplaceAllIn(*E.document(), {R.From, R.Search, R.Replacement, FlagsOf(R.Types), {}},
-                                   [&](const TTagEnds& Ends) { return Colouring.LookOf(Ends); });
+    const int Caret = ReplaceAllIn(*E.document(), {R.From, R.Search, R.Replacement, FlagsOf(R.Types), {}, {}},
+                                   [&](const TTagEnds& Ends) { return Colouring.LookOf(Ends); })
+                          .Caret;
     if (Caret >= 0)
         E.SetSelStart(Caret);
     Step.endEditBlock();
@@ -150,6 +152,89 @@ TEST(ReplaceAll, GivesTheTextFormatsAndCaretOfReplacingMatchByMatch)
         ASSERT_EQ(E.Text(), ExpectedText) << Before.toStdString();
         ASSERT_EQ(Looks(E), ExpectedLooks) << Before.toStdString();
         ASSERT_EQ(Caret, ExpectedCaret) << Before.toStdString();
+    }
+}
+
+// A pattern's matches are those of QTextDocument::find in the text as it
+// was, one after another from behind the last match; each replaced in turn
+// and coloured at the caret.
+int ReplacePatternOneByOne(TRichEdit& E, TLiveColouring& Colouring, const QRegularExpression& Pattern,
+                           const TRequest& R)
+{
+    const std::unique_ptr<QTextDocument> Original(E.document()->clone());
+    const int End = Original->characterCount() - 1;
+    QTextCursor Step = E.textCursor();
+    Step.beginEditBlock();
+    int From = R.From, Shift = 0;
+    while (From <= End) {
+        const QTextCursor Found = Original->find(Pattern, From, FlagsOf(R.Types));
+        if (Found.isNull())
+            break;
+        if (!Found.hasSelection()) {
+            From = Found.position() + 1;
+            continue;
+        }
+        const int Length = Found.selectionEnd() - Found.selectionStart();
+        const QString Text = ExpandReplacement(R.Replacement, MatchAt(*Original, Pattern, Found.selectionStart()));
+        E.SetSelStart(Found.selectionStart() + Shift);
+        E.SetSelLength(Length);
+        E.SetSelText(Text);
+        Colouring.HighlightTag(Colouring.GetTagAtCaret());
+        Shift += static_cast<int>(Text.size()) - Length;
+        From = Found.selectionEnd();
+    }
+    Step.endEditBlock();
+    return E.SelStart();
+}
+
+TEST(ReplaceAll, OfAPatternGivesWhatReplacingItsMatchesOneByOneGives)
+{
+    TRichEdit E;
+    auto* Colouring = new TLiveColouring(E);
+    E.show();
+    const QString Alphabet = QString("aaoO_b <>&;#!;\n") + QChar(QChar::Nbsp);
+    // Patterns of every width, with groups, anchors, look-ahead, word
+    // boundaries, and some that also match no characters.
+    const QString Patterns[] = {"a+", "o|<", "[ao]O?", "(a)(o)?", "<[^>]*>", "a*", "\\bo", "a(?=o)", "^a", "o$",
+                                ";", "(<)|(&)", "(a|o)\\1", " ", ".$"};
+    const QString Replacements[] = {"", "x", "\\1", "<\\0>", "\\2\\1", "&;", "\\\\", "#!"};
+    QRandomGenerator Random(13);
+    for (int Round = 0; Round < 1500; ++Round) {
+        const int Length = Random.bounded(1, 40);
+        const quint32 Seed = Random.generate();
+        QRandomGenerator DocumentRandom(Seed);
+        const TRequest R{Patterns[Random.bounded(static_cast<int>(std::size(Patterns)))],
+                         Replacements[Random.bounded(static_cast<int>(std::size(Replacements)))],
+                         TSearchTypes::fromInt(Random.bounded(4)), Random.bounded(3) == 0 ? Random.bounded(Length) : 0};
+        SCOPED_TRACE(QString("round %1: /%2/ by \"%3\", types %4, from %5")
+                         .arg(Round)
+                         .arg(R.Search, R.Replacement)
+                         .arg(R.Types.toInt())
+                         .arg(R.From)
+                         .toStdString());
+        const QRegularExpression Pattern(R.Search, R.Types & stMatchCase
+                                                       ? QRegularExpression::NoPatternOption
+                                                       : QRegularExpression::CaseInsensitiveOption);
+
+        SetRandomDocument(E, DocumentRandom, Alphabet, Length);
+        const QString Before = E.Text();
+        const int ExpectedCaret = ReplacePatternOneByOne(E, *Colouring, Pattern, R);
+        const QString ExpectedText = E.Text();
+        const QString ExpectedLooks = Looks(E);
+
+        DocumentRandom.seed(Seed);
+        SetRandomDocument(E, DocumentRandom, Alphabet, Length);
+        QTextCursor Step = E.textCursor();
+        Step.beginEditBlock();
+        const TReplaced Replaced =
+            ReplaceAllIn(*E.document(), {R.From, {}, R.Replacement, FlagsOf(R.Types), {}, Pattern},
+                         [&](const TTagEnds& Ends) { return Colouring->LookOf(Ends); });
+        if (Replaced.Count > 0)
+            E.SetSelStart(Replaced.Caret);
+        Step.endEditBlock();
+        ASSERT_EQ(E.Text(), ExpectedText) << Before.toStdString();
+        ASSERT_EQ(Looks(E), ExpectedLooks) << Before.toStdString();
+        ASSERT_EQ(E.SelStart(), ExpectedCaret) << Before.toStdString();
     }
 }
 
