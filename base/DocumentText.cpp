@@ -1,5 +1,7 @@
 #include "base/DocumentText.h"
 
+#include <algorithm>
+
 #include "base/Codepage.h"
 
 namespace {
@@ -77,19 +79,20 @@ const char* LineBreakOf(std::string_view Bytes)
     return Bytes.find('\n') != std::string_view::npos ? "\n" : "\r\n";
 }
 
-std::u16string ControlTextOf(std::u16string_view FileText)
+std::u16string RunTextOf(std::u16string_view FileText)
 {
     std::u16string Result;
     Result.reserve(FileText.size());
-    for (size_t I = 0; I < FileText.size(); ++I) {
-        const char16_t C = FileText[I];
-        if (C != u'\r')
-            Result += C;
-        else if (I + 1 < FileText.size() && FileText[I + 1] == u'\n')
-            continue;  // the line feed makes the break
-        else
-            Result += ShownCarriageReturn;
-    }
+    for (size_t I = 0; I < FileText.size(); ++I)
+        if (!(FileText[I] == u'\r' && I + 1 < FileText.size() && FileText[I + 1] == u'\n'))
+            Result += FileText[I];  // in a CR LF, the line feed makes the break
+    return Result;
+}
+
+std::u16string ControlTextOf(std::u16string_view FileText)
+{
+    std::u16string Result = RunTextOf(FileText);
+    std::replace(Result.begin(), Result.end(), u'\r', ShownCarriageReturn);
     return Result;
 }
 

@@ -20,6 +20,9 @@ constexpr char16_t ShownCarriageReturn = 0x240D;
 // any line does, else CR LF, that of a new document.
 const char* LineBreakOf(std::string_view Bytes);
 
+// Decoded file text as a document's runs hold it: CR LF and LF as "\n", a
+// lone CR kept.
+std::u16string RunTextOf(std::u16string_view FileText);
 // Decoded file text to the control's text: CR LF and LF as "\n", a lone CR
 // as ShownCarriageReturn.
 std::u16string ControlTextOf(std::u16string_view FileText);

@@ -450,7 +450,7 @@ void THtmlForm::FormShow()
         TProgramState::AddRecentFile(FFileName);
     } else {
         FEditor->selectAll();
-        InsertColoured(FEditor->Text());
+        InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
         FEditor->SetEncoding(NewDocumentEncoding());
     }
     FEditor->SetModified(false);
@@ -546,17 +546,17 @@ void THtmlForm::InsertTag(const QString& Text, int CaretBack)
 
 void THtmlForm::ToolButton14Click(QObject*)
 {
-    InsertTag("<b>" + FEditor->SelText() + "</b>", 4);
+    InsertTag("<b>" + FEditor->SelFileText() + "</b>", 4);
 }
 
 void THtmlForm::ToolButton15Click(QObject*)
 {
-    InsertTag("<i>" + FEditor->SelText() + "</i>", 4);
+    InsertTag("<i>" + FEditor->SelFileText() + "</i>", 4);
 }
 
 void THtmlForm::ToolButton12Click(QObject*)
 {
-    InsertTag("<u>" + FEditor->SelText() + "</u>", 4);
+    InsertTag("<u>" + FEditor->SelFileText() + "</u>", 4);
 }
 
 void THtmlForm::HRTagExecute(QObject*)

@@ -34,6 +34,19 @@ namespace {
 // property of its block format. Qt gives a block split in two the format of
 // the first half to both, so a new line takes the break of its own line.
 constexpr int LineBreakProperty = QTextFormat::UserProperty + 1;
+// A character shown for a carriage return that ends no line carries this:
+// only such a character is a CR in the file, not one typed or pasted.
+constexpr int LoneCarriageReturnProperty = QTextFormat::UserProperty + 2;
+
+// The file text of part of a fragment: its shown carriage returns back to CRs
+// when the fragment is one of them.
+std::u16string FragmentFileText(const QTextFragment& Fragment, int From, int To)
+{
+    std::u16string Text = Fragment.text().mid(From - Fragment.position(), To - From).toStdU16String();
+    if (Fragment.charFormat().hasProperty(LoneCarriageReturnProperty))
+        std::replace(Text.begin(), Text.end(), ShownCarriageReturn, u'\r');
+    return Text;
+}
 
 const char* LineBreakString(TLineBreak Break)
 {
@@ -60,20 +73,24 @@ std::string ConvertedDocument(TConversion& Conversion, TStream& Stream)
     return Document;
 }
 
+// The character at Index, a surrogate pair as the one character it is, and
+// its column counted in characters.
 QString UnsavableCharacterMessage(const QString& Text, size_t Index, const TEncoding& Encoding)
 {
     const auto At = static_cast<qsizetype>(Index);
     const qsizetype LineStart = Text.lastIndexOf(u'\n', At - 1) + 1;
     const auto Line = Text.left(At).count(u'\n') + 1;
-    const QChar C = Text.at(At);
-    const QString Code = QString::number(C.unicode(), 16).toUpper().rightJustified(4, u'0');
+    const bool Pair = At + 1 < Text.size() && Text.at(At).isHighSurrogate() && Text.at(At + 1).isLowSurrogate();
+    const QString Character = Text.mid(At, Pair ? 2 : 1);
+    const char32_t Code = Character.toUcs4().constFirst();
+    const auto Column = QStringView(Text).mid(LineStart, At - LineStart).toUcs4().size() + 1;
     const QString Where = Encoding.Kind == TEncodingKind::Cp1252 ? QString("code page 1252")
                                                                  : QString::fromStdString(Encoding.DisplayName());
     return QString("Cannot save: the character \"%1\" (U+%2) on line %3, column %4 has no code in %5.")
-        .arg(C)
-        .arg(Code)
+        .arg(Character)
+        .arg(QString::number(Code, 16).toUpper().rightJustified(4, u'0'))
         .arg(Line)
-        .arg(At - LineStart + 1)
+        .arg(Column)
         .arg(Where);
 }
 
@@ -159,7 +176,7 @@ void TRichEdit::InsertConverted(TConversion& Conversion, const std::string& Byte
     if (IsRtf)
         InsertRuns(Loaded);
     else
-        insertPlainText(QString::fromStdU16String(ControlTextOf(File.Text)));
+        InsertPlainFileText(File.Text);
 }
 
 void TRichEdit::MarkOwnLineBreaks(const TLineBreaks& Breaks)
@@ -333,7 +350,13 @@ std::string TRichEdit::PlainBytes(int Start, int End) const
          Block = Block.next()) {
         const int From = std::max(Block.position(), Start);
         const int To = std::min(Block.position() + Block.length() - 1, End);
-        FileText += FileTextOf(Block.text().mid(From - Block.position(), To - From).toStdU16String());
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const int FragmentFrom = std::max(Fragment.position(), From);
+            const int FragmentTo = std::min(Fragment.position() + Fragment.length(), To);
+            if (FragmentFrom < FragmentTo)
+                FileText += FragmentFileText(Fragment, FragmentFrom, FragmentTo);
+        }
         if (To == End || !Block.next().isValid())
             break;
         const QVariant Own = Block.blockFormat().property(LineBreakProperty);
@@ -373,6 +396,15 @@ QString WithLineFeeds(QString Raw)
 QString TRichEdit::Text() const
 {
     return WithLineFeeds(document()->toRawText());
+}
+
+// Line breaks as "\n", and each carriage return that ends no line as CR.
+QString TRichEdit::FileTextBetween(int Start, int End) const
+{
+    std::u16string Text;
+    for (const TRtfRun& Run : Runs(Start, End))
+        Text += Run.Text;
+    return QString::fromStdU16String(Text);
 }
 
 QString TRichEdit::TextBetween(int Start, int End) const
@@ -420,6 +452,12 @@ QString TRichEdit::SelText() const
 {
     const QTextCursor Cursor = textCursor();
     return TextBetween(Cursor.selectionStart(), Cursor.selectionEnd());
+}
+
+QString TRichEdit::SelFileText() const
+{
+    const QTextCursor Cursor = textCursor();
+    return FileTextBetween(Cursor.selectionStart(), Cursor.selectionEnd());
 }
 
 void TRichEdit::SetSelText(const QString& Value)
@@ -551,8 +589,7 @@ std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
             const int From = std::max(Fragment.position(), Start);
             const int To = std::min(Fragment.position() + Fragment.length(), End);
             if (From < To)
-                Append(FileTextOf(Fragment.text().mid(From - Fragment.position(), To - From).toStdU16String()),
-                       RtfFormatOf(Fragment.charFormat()));
+                Append(FragmentFileText(Fragment, From, To), RtfFormatOf(Fragment.charFormat()));
         }
         const int Separator = Block.position() + Block.length() - 1;
         if (Separator >= Start && Separator < End && Block.next().isValid())
@@ -600,19 +637,48 @@ void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& In
         auto Known = Formats.find(Run.Format);
         if (!Plain && Known == Formats.end())
             Known = Formats.emplace(Run.Format, CharFormatOf(Run.Format)).first;
+        const QTextCharFormat& Format = Plain ? NoFormat : Known->second;
         const auto Size = static_cast<qsizetype>(Run.Text.size());
-        Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Plain ? NoFormat : Known->second);
+        if (Run.Text.find(u'\r') == std::u16string::npos)
+            Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Format);
+        else
+            InsertWithCarriageReturns(Cursor, QStringView(Shown).mid(From, Size), Run.Text, Format);
         From += Size;
     }
     Cursor.endEditBlock();
+}
+
+// Each shown carriage return goes in marked as one, the text around it in
+// Format.
+void TRichEdit::InsertWithCarriageReturns(QTextCursor& Cursor, QStringView Shown, std::u16string_view Text,
+                                          const QTextCharFormat& Format)
+{
+    QTextCharFormat Return = Format;
+    Return.setProperty(LoneCarriageReturnProperty, true);
+    size_t Start = 0;
+    for (size_t Cr; (Cr = Text.find(u'\r', Start)) != std::u16string_view::npos; Start = Cr + 1) {
+        if (Cr > Start)
+            Cursor.insertText(Shown.mid(static_cast<qsizetype>(Start), static_cast<qsizetype>(Cr - Start)).toString(),
+                              Format);
+        Cursor.insertText(QString(QChar(ShownCarriageReturn)), Return);
+    }
+    if (Start < Text.size())
+        Cursor.insertText(Shown.mid(static_cast<qsizetype>(Start)).toString(), Format);
+}
+
+void TRichEdit::InsertPlainFileText(std::u16string_view FileText)
+{
+    TFormatCache Formats;
+    QTextCursor Cursor = textCursor();
+    InsertRunsAt(Cursor, {{RunTextOf(FileText), {}}}, Formats, true);
+    setTextCursor(Cursor);
 }
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor Cursor = textCursor();
     const int Start = Cursor.selectionStart(), End = Cursor.selectionEnd();
-    const std::u16string Plain = FileTextOf(TextBetween(Start, End).toStdU16String());
-    return NewRtfAndTextData(WriteRtf(Runs(Start, End)), QString::fromStdU16String(Plain));
+    return NewRtfAndTextData(WriteRtf(Runs(Start, End)), FileTextBetween(Start, End));
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* Source) const
@@ -635,7 +701,7 @@ void TRichEdit::insertFromMimeData(const QMimeData* Source)
     } else if (RtfOf(Source, Rtf))
         InsertRuns(ReadRtf(Rtf));
     else if (Source->hasText())
-        insertPlainText(QString::fromStdU16String(ControlTextOf(Source->text().toStdU16String())));
+        InsertPlainFileText(Source->text().toStdU16String());
     ensureCursorVisible();
 }
 

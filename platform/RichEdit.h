@@ -89,12 +89,17 @@ public:
     QString Text() const;
     // The text of [Start, End), read the same way.
     QString TextBetween(int Start, int End) const;
+    // The text between Start and End as the file holds it: a carriage return
+    // that ends no line as CR, every line break as "\n".
+    QString FileTextBetween(int Start, int End) const;
     int TextLength() const;
     int SelStart() const;
     void SetSelStart(int Value);
     int SelLength() const;
     void SetSelLength(int Value);
     QString SelText() const;
+    // The selection as FileTextBetween gives it.
+    QString SelFileText() const;
     void SetSelText(const QString& Value);
     bool Modified() const;
     void SetModified(bool Value);
@@ -157,6 +162,10 @@ private:
 
     using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
     void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
+    static void InsertWithCarriageReturns(QTextCursor& Cursor, QStringView Shown, std::u16string_view Text,
+                                          const QTextCharFormat& Format);
+    // File text typed in, as it would be by keys.
+    void InsertPlainFileText(std::u16string_view FileText);
     void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks);
     void InsertBatch(const TRunBatch& Batch);
     void AbandonLoad();

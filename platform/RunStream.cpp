@@ -180,7 +180,7 @@ void TRunStream::SendPlainRest()
         size_t Length = std::min(PlainPiece, Rest.size());
         if (Length < Rest.size() && Rest[Length - 1] == u'\r')
             ++Length;  // a CR LF stays whole
-        TRunBatch Batch = BatchOf({{ControlTextOf(Rest.substr(0, Length)), {}}});
+        TRunBatch Batch = BatchOf({{RunTextOf(Rest.substr(0, Length)), {}}});
         Batch.Plain = true;
         Rest.remove_prefix(Length);
         Batch.Last = Rest.empty();

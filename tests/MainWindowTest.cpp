@@ -618,9 +618,10 @@ TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_FALSE(W->Editor().Loading());
     EXPECT_EQ(W->Editor().TextLength(), Page.size() - Page.count('\r'));
-    for (const QString& Name : Blocked)
+    for (const QString& Name : Blocked) {
         if (Name != "EditPaste1")
             EXPECT_TRUE(W->Form->Action(Name)->isEnabled()) << Name.toStdString();
+    }
     EXPECT_FALSE(W->Editor().isReadOnly());
     EXPECT_FALSE(W->Editor().Modified());
 }

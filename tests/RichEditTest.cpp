@@ -324,6 +324,33 @@ TEST_F(RichEditTest, LoadShowsBytesAsCodePage1252Characters)
     }
 }
 
+// The sign the control shows for a carriage return inside a line is a
+// character of its own when it comes in otherwise: typed or pasted, it is
+// saved as itself, or refused where the encoding has no code for it, never
+// turned into a CR.
+TEST_F(RichEditTest, OnlyACarriageReturnFromTheFileIsSavedAsOne)
+{
+    for (const char* Extension : Extensions) {
+        SCOPED_TRACE(Extension);
+        Load("a\rb\r\n<p>x</p>", QString("page") + Extension);
+        MoveToEnd(Edit);
+        Edit.InsertRuns(ReadRtf(HtmlRtfDocument(u"\u240D")));
+        EXPECT_EQ(Edit.Text(), QString::fromUtf16(u"a\u240Db\n<p>x</p>\u240D"));
+        EXPECT_EQ(Edit.FileTextBetween(0, Edit.TextLength()), QString::fromUtf16(u"a\rb\n<p>x</p>\u240D"));
+        Edit.selectAll();
+        Edit.copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"a\rb\n<p>x</p>\u240D"));
+
+        Edit.SetPlainText(true);
+        Edit.SetEncoding(Utf8Encoding());
+        EXPECT_TRUE(Edit.FileBytes() == "a\rb\r\n<p>x</p>\xE2\x90\x8D");
+        Edit.SetEncoding(Cp1252Encoding());
+        EXPECT_EQ(MessageOf([&] { Edit.FileBytes(); }),
+                  "Cannot save: the character \"\xE2\x90\x8D\" (U+240D) on line 2, column 9 has no code in code page "
+                  "1252.");
+    }
+}
+
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
 {
     const QString Missing = Dir.filePath("missing.htm");
@@ -455,7 +482,8 @@ std::string PageOfLines(const std::string& Line)
 // A page comes back byte for byte whether its batches come coloured to the
 // end or the colouring is stopped midway: a UTF-8 page's characters are
 // named again in every piece, a code page 1252 page is coloured from its own
-// bytes, and each line keeps its own break once all are in.
+// bytes, a carriage return inside a line stays one, and each line keeps its
+// own break once all are in.
 TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
 {
     struct {
@@ -463,9 +491,10 @@ TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
         TEncodingKind Kind;
         std::u16string Shown;
     } const Cases[] = {
-        {PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96"), TEncodingKind::Utf8,
-         u"<p n=0>\u00E9t\u00E9 \u20AC \U0001F600 \u0416</p>"},
-        {PageOfLines("caf\xE9 \x80 \x93quoted\x94"), TEncodingKind::Cp1252, u"<p n=0>caf\u00E9 \u20AC \u201Cquoted\u201D</p>"},
+        {PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\xD0\x96"), TEncodingKind::Utf8,
+         u"<p n=0>\u00E9t\u00E9 \u20AC \U0001F600\u240D\u0416</p>"},
+        {PageOfLines("caf\xE9 \x80\r\x93quoted\x94"), TEncodingKind::Cp1252,
+         u"<p n=0>caf\u00E9 \u20AC\u240D\u201Cquoted\u201D</p>"},
     };
     for (const auto& Case : Cases)
         for (const bool Stop : {false, true}) {
@@ -850,6 +879,26 @@ TEST_F(EncodingTest, SaveInAnotherEncodingRefusesWhatItCannotHold)
     const std::string Saved = Save();
     EXPECT_EQ(Saved.substr(0, 6), "\xFF\xFE<\0p\0"s);
     EXPECT_EQ(Saved.size(), 2 + 2 * (Utf8PageText.size() + 1));
+}
+
+// A character beyond U+FFFF is named whole, and columns count characters.
+TEST_F(EncodingTest, TheRefusalNamesTheCharacterAndItsColumn)
+{
+    struct {
+        std::string Page;
+        std::string Message;
+    } const Cases[] = {
+        {"<p>\xC3\xA9 \xF0\x9F\x98\x80</p>",
+         "Cannot save: the character \"\xF0\x9F\x98\x80\" (U+1F600) on line 1, column 6 has no code in code page 1252."},
+        {"<p>\r\n\t\xD0\x96 \xF0\x9F\x98\x80",
+         "Cannot save: the character \"\xD0\x96\" (U+0416) on line 2, column 2 has no code in code page 1252."},
+    };
+    for (const auto& Case : Cases) {
+        Load(Case.Page, "page.htm");
+        Edit.SetEncoding(Cp1252Encoding());
+        Edit.SetPlainText(true);
+        EXPECT_EQ(MessageOf([&] { Edit.SaveToFile(Dir.filePath("saved.htm")); }), Case.Message);
+    }
 }
 
 TEST_F(EncodingTest, ReopenInAnotherEncoding)
