@@ -619,8 +619,9 @@ TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
     ASSERT_FALSE(W->Editor().Loading());
     EXPECT_EQ(W->Editor().TextLength(), Page.size() - Page.count('\r'));
     for (const QString& Name : Blocked) {
-        if (Name != "EditPaste1")
-            EXPECT_TRUE(W->Form->Action(Name)->isEnabled()) << Name.toStdString();
+        if (Name == "EditPaste1")
+            continue;
+        EXPECT_TRUE(W->Form->Action(Name)->isEnabled()) << Name.toStdString();
     }
     EXPECT_FALSE(W->Editor().isReadOnly());
     EXPECT_FALSE(W->Editor().Modified());
