@@ -91,18 +91,24 @@ double TRunStream::Done() const
     return FText.empty() ? 1.0 : std::min(1.0, static_cast<double>(FTaken) / static_cast<double>(FText.size()));
 }
 
+// Ready is called only for a batch that finds the queue empty: the taker
+// goes on taking while there are batches, and a call for every batch would
+// flood its event queue, leaving it no turn for anything else.
 void TRunStream::Send(TRunBatch&& Batch)
 {
+    bool WasEmpty;
     {
         std::unique_lock<std::mutex> Guard(FLock);
         FChanged.wait(Guard, [this] { return FQueue.size() < QueueLength || FAbort; });
         if (FAbort)
             throw EStopped();
         FSent += CharactersOf(Batch.Runs);
+        WasEmpty = FQueue.empty();
         FQueue.push_back(std::move(Batch));
     }
     FChanged.notify_all();
-    FReady();
+    if (WasEmpty)
+        FReady();
 }
 
 void TRunStream::Run()

@@ -34,7 +34,8 @@ struct TRunBatch {
 class TRunStream {
 public:
     // Starts colouring the page whose decoded text is Text; Ready is called,
-    // on the stream's thread, when a batch is there to take. A code page 1252
+    // on the stream's thread, when a batch comes to an empty queue: the
+    // taker takes until Take says there is none left. A code page 1252
     // page is coloured from its file's bytes, Cp1252Bytes; any other from
     // stand-ins, its characters named again piece by piece.
     TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,

@@ -12,11 +12,14 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include <QSignalSpy>
@@ -27,6 +30,7 @@
 #include "editor/LiveColouring.h"
 #include "platform/Clipboard.h"
 #include "platform/RichEdit.h"
+#include "platform/RunStream.h"
 #include "base/Rtf.h"
 #include "colour/RtfConv.h"
 
@@ -450,6 +454,38 @@ TEST_F(RichEditTest, ALargePageComesInBatchesAndEndsAsALoadInOnePiece)
     TypeText(&Edit, "!");
     EXPECT_TRUE(Edit.Text().endsWith("tail words!"));
     EXPECT_TRUE(Edit.CanUndo());
+}
+
+// The stream asks to be taken from only when a batch finds its queue empty:
+// asking for every batch flooded the window's event queue with takers, each
+// running its slice, and kept it from answering for seconds.
+TEST(RunStream, AsksToBeTakenFromOnlyWhenItsQueueWasEmpty)
+{
+    const std::string Page = LargePage();
+    auto Conversion = CreateConversionFor("page.htm");
+    std::unique_ptr<TSyntaxConversion> Syntax(dynamic_cast<TSyntaxConversion*>(Conversion.release()));
+    ASSERT_TRUE(Syntax);
+    std::atomic<int> Asked{0};
+    TRunStream Stream(std::u16string(Page.begin(), Page.end()), Page, std::move(Syntax), [&] { ++Asked; });
+    for (int Round = 0; Asked == 0 && Round < 10000; ++Round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Meanwhile the stream fills its queue, nobody taking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Asked, 1);
+
+    std::u16string Text;
+    TRunBatch Batch;
+    int Batches = 0;
+    while (Stream.Take(Batch, true)) {
+        ++Batches;
+        for (const TRtfRun& Run : Batch.Runs)
+            Text += Run.Text;
+        if (Batch.Last || Batch.Failed)
+            break;
+    }
+    EXPECT_TRUE(Batch.Last);
+    EXPECT_GT(Batches, 2);
+    EXPECT_EQ(Text.size(), Page.size() - static_cast<size_t>(std::count(Page.begin(), Page.end(), '\r')));
 }
 
 TEST_F(RichEditTest, StoppingTheColouringBringsTheRestOfThePageUncoloured)
