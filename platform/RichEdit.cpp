@@ -107,6 +107,19 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    // Anything but the run's own keys ends a run of typing: a caret moved,
+    // a change made otherwise (a command, an undo), a save.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!FInKey)
+            EndRun();
+    });
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (FInKey)
+            FKeyChanged = true;
+        else
+            EndRun();
+    });
+    connect(this, &QPlainTextEdit::modificationChanged, this, [this] { EndRun(); });
 }
 
 TRichEdit::~TRichEdit()
@@ -741,10 +754,22 @@ void TRichEdit::dropEvent(QDropEvent* Event)
     QPlainTextEdit::dropEvent(Event);
 }
 
+namespace {
+
+bool IsBlank(QChar C)
+{
+    return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
+}
+
+} // namespace
+
 // Qt records a typed character, and a character taken away by Backspace or
-// Delete, as a bare undo step. Such a key runs inside an edit block, so that
-// whatever answers the change (the live colouring) can join it and one undo
-// takes both back. Other keys get no block: an empty one still reports a
+// Delete, as a bare undo step, and each re-formatting by the live colouring
+// as one more. Such a key runs inside an edit block, so that whatever
+// answers the change (the live colouring) joins it and undo never stops at a
+// change of formats alone; and a key that goes on a run of its kind joins the
+// block of the key before, so that a word typed is undone at once, as in
+// other editors. Other keys get no block: an empty one still reports a
 // change of the text; nor do keys while the control takes no typing.
 void TRichEdit::keyPressEvent(QKeyEvent* Event)
 {
@@ -757,10 +782,10 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
         QPlainTextEdit::keyPressEvent(Event);
         return;
     }
-    QTextCursor Block = textCursor();
-    Block.beginEditBlock();
-    QPlainTextEdit::keyPressEvent(Event);
-    Block.endEditBlock();
+    const TKeyKind Kind = Key == Qt::Key_Backspace ? TKeyKind::ErasingBack
+                          : Key == Qt::Key_Delete  ? TKeyKind::ErasingForward
+                                                   : TKeyKind::Typing;
+    RunKey(Kind, Event->text(), [&] { QPlainTextEdit::keyPressEvent(Event); });
 }
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
@@ -769,8 +794,42 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
         QPlainTextEdit::inputMethodEvent(Event);
         return;
     }
+    RunKey(TKeyKind::Typing, Event->commitString(), [&] { QPlainTextEdit::inputMethodEvent(Event); });
+}
+
+// A run ends at a pause, and a typed one where a word begins: a character
+// other than a blank typed after a blank.
+bool TRichEdit::ContinuesRun(TKeyKind Kind, const QString& Text) const
+{
+    if (Kind != FRunKind || textCursor().hasSelection() || textCursor().position() != FRunCaret ||
+        FRunClock.elapsed() >= TypingPause)
+        return false;
+    return Kind != TKeyKind::Typing || !IsBlank(FRunLastTyped) || Text.isEmpty() || IsBlank(Text.front());
+}
+
+void TRichEdit::RunKey(TKeyKind Kind, const QString& Text, const std::function<void()>& Key)
+{
     QTextCursor Block = textCursor();
-    Block.beginEditBlock();
-    QPlainTextEdit::inputMethodEvent(Event);
-    Block.endEditBlock();
+    if (ContinuesRun(Kind, Text))
+        Block.joinPreviousEditBlock();
+    else
+        Block.beginEditBlock();
+    FKeyChanged = false;
+    {
+        // The document reports the key's changes, and the colouring answers
+        // them, when the block ends.
+        const QScopedValueRollback<bool> InKey(FInKey, true);
+        Key();
+        Block.endEditBlock();
+    }
+    // A key that changed nothing added no step that a next key could join.
+    if (!FKeyChanged) {
+        EndRun();
+        return;
+    }
+    FRunKind = Kind;
+    FRunCaret = textCursor().position();
+    if (!Text.isEmpty())
+        FRunLastTyped = Text.back();
+    FRunClock.start();
 }

@@ -4,6 +4,7 @@
 // tables, frames or images.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
@@ -156,7 +157,25 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
 
+public:
+    // Keys typed within this many milliseconds of each other may make one
+    // undo step.
+    static constexpr int TypingPause = 1000;
+
 private:
+    // A run of keys of one kind, each where the one before left the caret,
+    // is one undo step together with what answers each key.
+    enum class TKeyKind { None, Typing, ErasingBack, ErasingForward };
+    void RunKey(TKeyKind Kind, const QString& Text, const std::function<void()>& Key);
+    bool ContinuesRun(TKeyKind Kind, const QString& Text) const;
+    void EndRun() { FRunKind = TKeyKind::None; }
+    TKeyKind FRunKind = TKeyKind::None;
+    int FRunCaret = -1;
+    QChar FRunLastTyped;
+    QElapsedTimer FRunClock;
+    bool FInKey = false;
+    bool FKeyChanged = false;
+
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;
 

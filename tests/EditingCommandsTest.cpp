@@ -41,6 +41,42 @@ TEST(LiveColour, TheMainWindowsEditorColoursWhatIsTypedCutAndUndone)
     EXPECT_FALSE(E.CanUndo());
 }
 
+// Typing in the window undoes as in other editors: the keys typed before a
+// pause, a save or a command are one step with their colours; a tag typed
+// and undone never leaves its colours behind.
+TEST(LiveColour, InTheWindowAPauseASaveOrACommandEndsAnUndoStepOfTyping)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    const auto Undo = [&] { QTest::keyClick(&E, Qt::Key_Z, Qt::ControlModifier); };
+    SetDocument(E, "", 0);
+    E.setFocus();
+    QTest::keyClicks(&E, "<b>x</b>");
+    const QString Typed = Codes(E);
+    EXPECT_EQ(Typed, "tttPtttt") << Formats(E).toStdString();
+    QTest::qWait(TRichEdit::TypingPause + 100);
+    QTest::keyClicks(&E, "<i>");
+    Undo();
+    EXPECT_EQ(E.Text(), "<b>x</b>");
+    EXPECT_EQ(Codes(E), Typed) << Formats(E).toStdString();
+    Undo();
+    EXPECT_EQ(E.Text(), "");
+    EXPECT_FALSE(E.CanUndo());
+
+    QTest::keyClicks(&E, "ab");
+    E.SetModified(false);
+    QTest::keyClicks(&E, "cd");
+    Undo();
+    EXPECT_EQ(E.Text(), "ab");
+    EXPECT_FALSE(E.Modified());
+
+    W.Form->Action("ParaTag")->trigger();
+    QTest::keyClicks(&E, "ef");
+    Undo();
+    EXPECT_EQ(E.Text(), "ab<p>");
+    EXPECT_EQ(Codes(E), "PPttt") << Formats(E).toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Tag insertion
 

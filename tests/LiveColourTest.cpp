@@ -132,7 +132,7 @@ TEST(LiveColour, UndoLeavesTheFormatsOfTheKeyBefore)
     TColouredEdit W;
     TRichEdit& E = W.Editor();
     SetDocument(E, "a <> b", 3);
-    Type(E, "br");
+    Type(E, "b\x1c\x1dr");  // the caret moved between the keys: two steps
     ASSERT_EQ(E.Text(), "a <br> b");
     ASSERT_EQ(Codes(E), "MMTTTTMM");
 
@@ -199,6 +199,75 @@ TEST(LiveColour, GetTagAtCaretFindsTheRangeAroundTheCaret)
         EXPECT_EQ(W.Colouring().GetTagAtCaret(), Row.Tag);
         EXPECT_EQ(W.Colouring().TagStart(), Row.TagStart);
         EXPECT_EQ(W.Colouring().TagEnd(), Row.TagEnd);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Undo steps of typing: a run of keys is one step with its colouring, as in
+// other editors; a blank before a word, a caret move, another kind of key or
+// a change made otherwise ends the run.
+
+struct TTypedRun {
+    const char* Name;
+    QString Text;
+    int Caret;
+    QString Keys;          // as Type takes them; "|" is a change by a command
+    QStringList Undone;    // the text after each undo, to the first
+};
+
+const TTypedRun TypedRuns[] = {
+    {"a word is one step", "", 0, "hello", {""}},
+    {"a blank ends a word: words go one by one", "", 0, "one two  three", {"one two  ", "one ", ""}},
+    {"a tag and its colouring are one step", "z", 1, "<b>x</b> y", {"z<b>x</b> ", "z"}},
+    {"Enter is a blank", "", 0, "ab\ncd", {"ab\n", ""}},
+    {"a caret move ends the run", "", 0, "ab\x1c\x1d" "cd", {"ab", ""}},
+    {"Backspaces in a row are one step", "hello world", 11, "\b\b\b\b\b", {"hello world"}},
+    {"typing after Backspace is a step of its own", "abc", 3, "\bxy", {"ab", "abc"}},
+    {"Delete after Backspace too", "abcd", 2, "\b\x7f\x7f", {"acd", "abcd"}},
+    {"a change made otherwise ends the run", "", 0, "ab|cd", {"abX", "ab", ""}},
+};
+
+// The text after each undo until there is nothing to undo; each undo must
+// change the text, never the formats alone.
+QStringList UndoAll(TRichEdit& E)
+{
+    QStringList Texts;
+    while (E.CanUndo() && Texts.size() < 20) {
+        const QString Before = E.Text();
+        E.undo();
+        Texts << E.Text();
+        EXPECT_NE(E.Text(), Before) << "an undo step that changed formats only";
+    }
+    return Texts;
+}
+
+TEST(TypingUndo, ARunOfKeysIsOneStepWithItsColouring)
+{
+    TColouredEdit W;
+    TRichEdit& E = W.Editor();
+    for (const TTypedRun& Row : TypedRuns) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(E, Row.Text, Row.Caret);
+        E.document()->clearUndoRedoStacks();
+        for (const QString& Part : Row.Keys.split(u'|')) {
+            if (Part != Row.Keys.split(u'|').constFirst()) {
+                // As the commands change the text: a step of its own.
+                QTextCursor Command = E.textCursor();
+                Command.beginEditBlock();
+                Command.insertText("X");
+                Command.endEditBlock();
+            }
+            Type(E, Part);
+        }
+        const QString Typed = E.Text(), TypedCodes = Codes(E);
+        EXPECT_EQ(UndoAll(E), Row.Undone);
+        EXPECT_EQ(Codes(E), QString(Row.Text.size(), u'M')) << Formats(E).toStdString();
+        EXPECT_FALSE(E.Modified());
+        // Redo brings each step back whole, with its colours.
+        while (E.document()->isRedoAvailable())
+            E.redo();
+        EXPECT_EQ(E.Text(), Typed);
+        EXPECT_EQ(Codes(E), TypedCodes) << Formats(E).toStdString();
     }
 }
 
