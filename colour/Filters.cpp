@@ -207,15 +207,15 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
         FOffset = UpTo;
 }
 
-void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
-                             std::string_view Text, std::string_view Close)
+void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, TDelimiters Delimiters,
+                             std::string_view Text)
 {
-    AppendRtfEscaped(Out, Open);
+    AppendRtfEscaped(Out, Delimiters.Open);
     AppendRtfText(Out, Text);
-    FOffset += static_cast<int32_t>(Open.size() + Text.size());
-    if (HasClosingDelimiter(Parser, Open.size(), Text.size())) {
-        AppendRtfEscaped(Out, Close);
-        FOffset += static_cast<int32_t>(Close.size());
+    FOffset += static_cast<int32_t>(Delimiters.Open.size() + Text.size());
+    if (HasClosingDelimiter(Parser, Delimiters.Open.size(), Text.size())) {
+        AppendRtfEscaped(Out, Delimiters.Close);
+        FOffset += static_cast<int32_t>(Delimiters.Close.size());
     }
 }
 
@@ -253,9 +253,8 @@ void THtmlSyntaxFilter::Render()
             AppendPlainToken(FRtf, Kind, T);
         }
         if (!Group.empty()) {
-            const TDelimiters D = DelimitersOf(Kind);
             FRtf += Group;
-            WriteDelimited(FRtf, *Parser, D.Open, T, D.Close);
+            WriteDelimited(FRtf, *Parser, THtmlParser::DelimitersOf(Kind), T);
             FRtf += '}';
         } else {
             FOffset += static_cast<int32_t>(T.size());
@@ -271,22 +270,18 @@ void TCSSSyntaxFilter::Render()
     FOffset = 0;
     FRtf.reserve(FRtf.size() + BodyCapacity());
     RenderTokens(*Parser, FSource, FRtf, [&](std::string_view T) {
-        switch (Parser->FTokenKind) {
+        const uint8_t Kind = Parser->FTokenKind;
+        switch (Kind) {
         case tkComment:
-            FRtf += Open[TStyleKind::Comment];
-            FRtf += ' ';
-            WriteDelimited(FRtf, *Parser, "/*", T, "*/");
-            FRtf += '}';
-            return;
         case tkGroup:
-            FRtf += Open[TStyleKind::CssGroup];
+            FRtf += Open[Kind == tkComment ? TStyleKind::Comment : TStyleKind::CssGroup];
             FRtf += ' ';
-            WriteDelimited(FRtf, *Parser, "{", T, "}");
+            WriteDelimited(FRtf, *Parser, TCSSParser::DelimitersOf(Kind), T);
             FRtf += '}';
             return;
         default:
-            if (IsRtfSpecialToken(Parser->FTokenKind)) {
-                AppendPlainToken(FRtf, Parser->FTokenKind, T);
+            if (IsRtfSpecialToken(Kind)) {
+                AppendPlainToken(FRtf, Kind, T);
                 break;
             }
             FRtf += Open[TStyleKind::CssWord];
@@ -333,17 +328,17 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
         case tkQuoted:
             Result += Open[TStyleKind::Quoted];
             Result += ' ';
-            WriteDelimited(Result, *Parser, "\"", T, "\"");
+            WriteDelimited(Result, *Parser, TExpParser::DelimitersOf(tkQuoted), T);
             Result += '}';
             return;
         case tkGroup: {
-            // The group keeps the brackets it was written with.
-            const std::string_view Open = Text.substr(Parser->TokenOffset(), 1);
-            const bool Closed = HasClosingDelimiter(*Parser, 1, T.size());
-            const std::string_view Close = Closed ? Text.substr(Parser->TokenEndOffset() - 1, 1) : "";
+            const std::string_view Span =
+                Text.substr(Parser->TokenOffset(), Parser->TokenEndOffset() - Parser->TokenOffset());
+            const TDelimiters D = TExpParser::DelimitersOf(tkGroup, Span);
+            const std::string_view Close = HasClosingDelimiter(*Parser, D.Open.size(), T.size()) ? D.Close : "";
             const int32_t Offset = FOffset;
             FOffset = 0;
-            Result += Open;
+            Result += D.Open;
             if (FDepth < MaxGroupDepth) {
                 ++FDepth;
                 RenderText(T, Result);
@@ -355,7 +350,7 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
                 AppendRtfText(Result, T);
             }
             Result += Close;
-            FOffset = Offset + static_cast<int32_t>(Open.size() + T.size() + Close.size());
+            FOffset = Offset + static_cast<int32_t>(D.Open.size() + T.size() + Close.size());
             return;
         }
         }

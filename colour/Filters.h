@@ -86,8 +86,7 @@ protected:
     void WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t UpTo);
     // A delimited token's text, escaped, with its line breaks as "\par ",
     // between its delimiters; the closing one only when the source had it.
-    void WriteDelimited(std::string& Out, const TCustomParser& Parser, std::string_view Open,
-                        std::string_view Text, std::string_view Close);
+    void WriteDelimited(std::string& Out, const TCustomParser& Parser, TDelimiters Delimiters, std::string_view Text);
 
     std::string FText;
     // What Render reads: FText, or the borrowed text.

@@ -356,17 +356,11 @@ TTrace Tokenize(TStream& Stream)
     return Trace;
 }
 
-// The delimiters a token's span has around its text; Open empty for a token
-// whose span is its text. Given the span, as a formula group keeps the
-// bracket it was written with.
-struct TSpanDelimiters {
-    std::string_view Open;
-    std::string_view Close;
-};
-
-// Span and gap rules for a trace read from Source without error.
-template <class TDelimitersOf>
-void CheckSpans(const TTrace& Trace, std::string_view Source, TDelimitersOf DelimitersOf)
+// Span and gap rules for a trace that TParser read from Source without
+// error: every token's span is its text between the delimiters that TParser
+// names for it.
+template <class TParser>
+void CheckSpans(const TTrace& Trace, std::string_view Source)
 {
     const std::string_view Data = DataOf(Source);
     int32_t Previous = 0;
@@ -392,7 +386,7 @@ void CheckSpans(const TTrace& Trace, std::string_view Source, TDelimitersOf Deli
             continue;
         }
         Check(!Span.empty(), Where + ": an empty token", Source);
-        const TSpanDelimiters D = DelimitersOf(T.Kind, Span);
+        const TDelimiters D = TParser::DelimitersOf(T.Kind, Span);
         Check(Span.substr(0, D.Open.size()) == D.Open, Where + ": the span does not open with its delimiter", Source);
         Check(Span.substr(D.Open.size(), T.Text.size()) == T.Text, Where + ": the text is not the span's", Source);
         const std::string_view Rest = Span.substr(std::min(Span.size(), D.Open.size() + T.Text.size()));
@@ -409,14 +403,14 @@ void CheckSpans(const TTrace& Trace, std::string_view Source, TDelimitersOf Deli
 
 // Reads Source whole and in pieces, once more with a failing stream, and
 // checks that the tokens agree and keep to the span rules.
-template <class TParser, class TPieceParser, class TDelimitersOf>
-void CheckTokens(std::string_view Source, TDelimitersOf DelimitersOf)
+template <class TParser, class TPieceParser>
+void CheckTokens(std::string_view Source)
 {
     const uint64_t Seed = Hash(Source);
     TMemoryView Whole(Source.data(), static_cast<int64_t>(Source.size()));
     const TTrace Reference = Tokenize<TParser>(Whole);
     if (Reference.Error.empty()) {
-        CheckSpans(Reference, Source, DelimitersOf);
+        CheckSpans<TParser>(Reference, Source);
     } else {
         Check(IsLineTooLong(Reference.Error), "unexpected tokenizer error: " + Reference.Error, Source);
         Check(HasLongLine(Source), "\"" + Reference.Error + "\" for a source without a long line", Source);
@@ -532,8 +526,8 @@ void CheckStreamedBody(std::string_view Source, const TFiltered& Filtered)
 }
 
 // All of the above for one filter, its tokenizer and its conversion format.
-template <class TSyntaxFilter, class TParser, class TPieceParser, class TSyntaxConversion, class TDelimitersOf>
-void CheckAll(const uint8_t* Data, size_t Size, TDelimitersOf DelimitersOf, const char* Template)
+template <class TSyntaxFilter, class TParser, class TPieceParser, class TSyntaxConversion>
+void CheckAll(const uint8_t* Data, size_t Size, const char* Template)
 {
     const std::string_view Source(reinterpret_cast<const char*>(Data), Size);
     const TFiltered Filtered = CheckFilter<TSyntaxFilter>(Source);
@@ -550,7 +544,7 @@ void CheckAll(const uint8_t* Data, size_t Size, TDelimitersOf DelimitersOf, cons
         CheckConversion<TSyntaxConversion>(Source, Truncated, Template);
     }
     CheckStreamedBody<TSyntaxFilter>(Source, Filtered);
-    CheckTokens<TParser, TPieceParser>(Source, DelimitersOf);
+    CheckTokens<TParser, TPieceParser>(Source);
 
     const uint64_t Seed = Hash(Source);
     if (Source.find('\n') == std::string_view::npos || Seed % 2 != 0)
@@ -562,7 +556,7 @@ void CheckAll(const uint8_t* Data, size_t Size, TDelimitersOf DelimitersOf, cons
     Shifted.back() = '\n';
     Shifted += Source;
     CheckFilter<TSyntaxFilter>(Shifted);
-    CheckTokens<TParser, TPieceParser>(Shifted, DelimitersOf);
+    CheckTokens<TParser, TPieceParser>(Shifted);
 }
 
 } // namespace FilterChecks

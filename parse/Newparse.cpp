@@ -335,16 +335,6 @@ bool TCustomParser::ContinueToken()
 // ---------------------------------------------------------------------------
 // TTextParser
 
-std::unique_ptr<TTextParser> TTextParser::Create(TStream& Stream, TLineLimit Limit)
-{
-    return Started(new TTextParser(Stream), Limit);
-}
-
-std::unique_ptr<TTextParser> TTextParser::CreateFromText(const std::string& Text)
-{
-    return Started(new TTextParser(Text));
-}
-
 uint8_t TTextParser::ReadToken()
 {
     SkipWhiteSpace();
@@ -388,16 +378,6 @@ uint8_t TTextParser::ReadNumber()
 
 // ---------------------------------------------------------------------------
 // THtmlParser
-
-std::unique_ptr<THtmlParser> THtmlParser::Create(TStream& Stream, TLineLimit Limit)
-{
-    return Started(new THtmlParser(Stream), Limit);
-}
-
-std::unique_ptr<THtmlParser> THtmlParser::CreateFromText(const std::string& Text)
-{
-    return Started(new THtmlParser(Text));
-}
 
 uint8_t THtmlParser::ReadToken()
 {
@@ -493,16 +473,6 @@ std::string_view THtmlParser::TokenView() const
 // ---------------------------------------------------------------------------
 // TEnhHtmlParser
 
-std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::Create(TStream& Stream, TLineLimit Limit)
-{
-    return Started(new TEnhHtmlParser(Stream), Limit);
-}
-
-std::unique_ptr<TEnhHtmlParser> TEnhHtmlParser::CreateFromText(const std::string& Text)
-{
-    return Started(new TEnhHtmlParser(Text));
-}
-
 std::string TEnhHtmlParser::TokenText()
 {
     std::string Text = THtmlParser::TokenText();
@@ -559,16 +529,6 @@ void TEnhHtmlParser::SplitAttributes(std::string Rest)
 
 // ---------------------------------------------------------------------------
 // TCSSParser
-
-std::unique_ptr<TCSSParser> TCSSParser::Create(TStream& Stream, TLineLimit Limit)
-{
-    return Started(new TCSSParser(Stream), Limit);
-}
-
-std::unique_ptr<TCSSParser> TCSSParser::CreateFromText(const std::string& Text)
-{
-    return Started(new TCSSParser(Text));
-}
 
 uint8_t TCSSParser::ReadToken()
 {
@@ -677,16 +637,6 @@ void TCSSParser::SplitDeclarations(std::string S)
 
 // ---------------------------------------------------------------------------
 // TExpParser
-
-std::unique_ptr<TExpParser> TExpParser::Create(TStream& Stream, TLineLimit Limit)
-{
-    return Started(new TExpParser(Stream), Limit);
-}
-
-std::unique_ptr<TExpParser> TExpParser::CreateFromText(const std::string& Text)
-{
-    return Started(new TExpParser(Text));
-}
 
 uint8_t TExpParser::ReadToken()
 {
@@ -836,29 +786,11 @@ std::string SplitFirstField(std::string& Text, const std::string& Separator)
     return Field;
 }
 
-TDelimiters DelimitersOf(uint8_t Kind)
-{
-    switch (Kind) {
-    case tkComment:
-        return {"<!--", ">"};
-    case tkTag:
-        return {"<", ">"};
-    case tkEndTag:
-        return {"</", ">"};
-    case tkGroup:
-        return {"(", ")"};
-    case tkQuoted:
-        return {"\"", "\""};
-    case tkSpecialTag:
-        return {"<#", ">"};
-    default:
-        return {};
-    }
-}
-
 std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind)
 {
-    const TDelimiters D = DelimitersOf(Kind);
+    TDelimiters D = THtmlParser::DelimitersOf(Kind);
+    if (D.Open.empty())
+        D = TExpParser::DelimitersOf(Kind);
     std::string Result(D.Open);
     AppendRtfEscaped(Result, Text);
     Result += D.Close;
@@ -867,8 +799,6 @@ std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind)
 
 std::string Delimit(const std::string& Text, uint8_t Kind)
 {
-    if (Kind != tkGroup && Kind != tkQuoted)
-        return Text;
-    const TDelimiters D = DelimitersOf(Kind);
+    const TDelimiters D = TExpParser::DelimitersOf(Kind);
     return std::string(D.Open) + Text + std::string(D.Close);
 }

@@ -43,8 +43,17 @@ public:
 
 using TStringList = std::vector<std::string>;
 
+// The delimiters that TokenText leaves out of a token: Open in front of its
+// text, Close behind it (when the source had it; a token left open at the end
+// of the source has none). Each tokenizer names its own in DelimitersOf.
+struct TDelimiters {
+    std::string_view Open;
+    std::string_view Close;
+};
+
 // The base of every tokenizer. A parser is made with the Create or
-// CreateFromText of its class, which leaves the first token current.
+// CreateFromText of its class (TCreatable), which leaves the first token
+// current.
 //
 // The buffer invariant, checked after every refill: FBufferStart <= FSourcePtr
 // <= FScanEnd <= FDataEnd <= FBufferEnd, and *FScanEnd == 0. The scan area
@@ -70,6 +79,12 @@ public:
     int32_t TokenEndOffset() const { return FBufferOffset + static_cast<int32_t>(FSourcePtr - FBufferStart); }
     [[noreturn]] void ParseError(const std::string& Message) const;
 
+    // The delimiters of a token of Kind whose bytes in the source, from
+    // TokenOffset to TokenEndOffset, are Span. Only a formula group needs the
+    // span, for the brackets it was written with. Single characters have
+    // none.
+    static constexpr TDelimiters DelimitersOf(uint8_t, std::string_view = {}) { return {}; }
+
     uint8_t FTokenKind = tkEnd;
     int32_t FLineNumber = 1;
 
@@ -77,13 +92,12 @@ protected:
     explicit TCustomParser(TStream& Stream);
     explicit TCustomParser(const std::string& Text);
 
-    template <class TParser>
-    static std::unique_ptr<TParser> Started(TParser* Parser, TLineLimit Limit = TLineLimit::llBuffer)
+    // Reads the first token, under Limit: what every Create does once the
+    // parser is made.
+    void Start(TLineLimit Limit)
     {
-        std::unique_ptr<TParser> Owned(Parser);
-        Owned->FLineLimit = Limit;
-        Owned->ReadToken();
-        return Owned;
+        FLineLimit = Limit;
+        ReadToken();
     }
 
     // Between tokens: keeps the unread bytes from FSourcePtr on.
@@ -133,15 +147,38 @@ private:
     bool FSourceEnded = false;
 };
 
-// Words, numbers and single characters: the base of the HTML and CSS tokenizers.
-class TTextParser : public TCustomParser {
+// The Create and CreateFromText of tokenizer class TSelf, derived from TBase:
+// the parser made and started on its first token.
+template <class TSelf, class TBase>
+class TCreatable : public TBase {
 public:
-    static std::unique_ptr<TTextParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
-    static std::unique_ptr<TTextParser> CreateFromText(const std::string& Text);
+    static std::unique_ptr<TSelf> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer)
+    {
+        return Started(std::unique_ptr<TSelf>(new TSelf(Stream)), Limit);
+    }
+    static std::unique_ptr<TSelf> CreateFromText(const std::string& Text)
+    {
+        return Started(std::unique_ptr<TSelf>(new TSelf(Text)), TLineLimit::llBuffer);
+    }
+
+protected:
+    using TBase::TBase;
+
+private:
+    static std::unique_ptr<TSelf> Started(std::unique_ptr<TSelf> Parser, TLineLimit Limit)
+    {
+        Parser->Start(Limit);
+        return Parser;
+    }
+};
+
+// Words, numbers and single characters: the base of the HTML and CSS tokenizers.
+class TTextParser : public TCreatable<TTextParser, TCustomParser> {
+public:
     uint8_t ReadToken() override;
 
 protected:
-    using TCustomParser::TCustomParser;
+    using TCreatable::TCreatable;
     // The token at FTokenStart, white space already skipped.
     uint8_t ReadTextToken();
 
@@ -150,16 +187,31 @@ private:
     uint8_t ReadNumber();
 };
 
-class THtmlParser : public TTextParser {
+class THtmlParser : public TCreatable<THtmlParser, TTextParser> {
 public:
-    static std::unique_ptr<THtmlParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
-    static std::unique_ptr<THtmlParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
     std::string_view TokenView() const override;
 
+    // A comment's text keeps the hyphens of its "-->": ">" alone closes it.
+    static constexpr TDelimiters DelimitersOf(uint8_t Kind, std::string_view = {})
+    {
+        switch (Kind) {
+        case tkComment:
+            return {"<!--", ">"};
+        case tkTag:
+            return {"<", ">"};
+        case tkEndTag:
+            return {"</", ">"};
+        case tkSpecialTag:
+            return {"<#", ">"};
+        default:
+            return {};
+        }
+    }
+
 protected:
-    using TTextParser::TTextParser;
+    using TCreatable::TCreatable;
 
 private:
     uint8_t ReadEntity();
@@ -169,16 +221,14 @@ private:
 
 // Tokenizes like THtmlParser; asking for a tag's text also splits it into
 // FAttributes, one NAME=value line per attribute.
-class TEnhHtmlParser : public THtmlParser {
+class TEnhHtmlParser : public TCreatable<TEnhHtmlParser, THtmlParser> {
 public:
-    static std::unique_ptr<TEnhHtmlParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
-    static std::unique_ptr<TEnhHtmlParser> CreateFromText(const std::string& Text);
     std::string TokenText() override;
 
     TStringList FAttributes;
 
 protected:
-    using THtmlParser::THtmlParser;
+    using TCreatable::TCreatable;
 
 private:
     void SplitAttributes(std::string Rest);
@@ -186,18 +236,28 @@ private:
 
 // Comments "/* */" and declaration blocks "{ }" on top of the text tokenizer;
 // asking for a block's text also splits it into FDeclarations, name=value.
-class TCSSParser : public TTextParser {
+class TCSSParser : public TCreatable<TCSSParser, TTextParser> {
 public:
-    static std::unique_ptr<TCSSParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
-    static std::unique_ptr<TCSSParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
     std::string_view TokenView() const override;
 
+    static constexpr TDelimiters DelimitersOf(uint8_t Kind, std::string_view = {})
+    {
+        switch (Kind) {
+        case tkComment:
+            return {"/*", "*/"};
+        case tkGroup:
+            return {"{", "}"};
+        default:
+            return {};
+        }
+    }
+
     TStringList FDeclarations;
 
 protected:
-    using TTextParser::TTextParser;
+    using TCreatable::TCreatable;
 
 private:
     uint8_t ReadComment();
@@ -207,16 +267,29 @@ private:
 
 // Formula text: numbers, identifiers, operators, quoted strings, bracketed
 // groups (one token each; the caller renders their text again) and comments.
-class TExpParser : public TCustomParser {
+class TExpParser : public TCreatable<TExpParser, TCustomParser> {
 public:
-    static std::unique_ptr<TExpParser> Create(TStream& Stream, TLineLimit Limit = TLineLimit::llBuffer);
-    static std::unique_ptr<TExpParser> CreateFromText(const std::string& Text);
     uint8_t ReadToken() override;
     std::string TokenText() override;
     std::string_view TokenView() const override;
 
+    // A comment's text holds its ";" and runs to the line's end: no
+    // delimiters. A group keeps the brackets it was written with, and "(" may
+    // close with "]"; without a span, the round ones.
+    static constexpr TDelimiters DelimitersOf(uint8_t Kind, std::string_view Span = {})
+    {
+        switch (Kind) {
+        case tkQuoted:
+            return {"\"", "\""};
+        case tkGroup:
+            return {Span.starts_with('[') ? "[" : "(", Span.ends_with(']') ? "]" : ")"};
+        default:
+            return {};
+        }
+    }
+
 protected:
-    using TCustomParser::TCustomParser;
+    using TCreatable::TCreatable;
 
 private:
     uint8_t ReadQuoted();
@@ -229,14 +302,10 @@ private:
 // Cuts the first Separator-delimited field off Text and returns it.
 std::string SplitFirstField(std::string& Text, const std::string& Separator);
 
-// The opening and closing delimiters that TokenText leaves out of an HTML
-// token (and of the formula filter's groups and strings).
-struct TDelimiters {
-    std::string_view Open;
-    std::string_view Close;
-};
-TDelimiters DelimitersOf(uint8_t Kind);
-
-
+// A token in its source form: Text escaped for RTF and wrapped in the
+// delimiters of Kind, those of the HTML tokenizer or else a formula's round
+// brackets or quotes.
 std::string EscapeAndDelimit(const std::string& Text, uint8_t Kind);
+// A formula's group or string in its source form, round brackets for a
+// group; any other kind as it is. No escaping.
 std::string Delimit(const std::string& Text, uint8_t Kind);

@@ -160,13 +160,21 @@ struct TTokenizer {
     const char* Name;
     TMake Create;
     const TDelimiterTable& Delimiters;
+    // What the tokenizer itself says of them.
+    TDelimiters (*DelimitersOf)(uint8_t, std::string_view);
 };
 
-const TTokenizer TextTokenizer{"TTextParser", Make<TTextParser>, NoDelimiters};
-const TTokenizer HtmlTokenizer{"THtmlParser", Make<THtmlParser>, HtmlDelimiters};
-const TTokenizer EnhHtmlTokenizer{"TEnhHtmlParser", Make<TEnhHtmlParser>, HtmlDelimiters};
-const TTokenizer CssTokenizer{"TCSSParser", Make<TCSSParser>, CssDelimiters};
-const TTokenizer ExpTokenizer{"TExpParser", Make<TExpParser>, ExpDelimiters};
+template <class TParser>
+constexpr TTokenizer Tokenizer(const char* Name, const TDelimiterTable& Delimiters)
+{
+    return {Name, Make<TParser>, Delimiters, TParser::DelimitersOf};
+}
+
+const TTokenizer TextTokenizer = Tokenizer<TTextParser>("TTextParser", NoDelimiters);
+const TTokenizer HtmlTokenizer = Tokenizer<THtmlParser>("THtmlParser", HtmlDelimiters);
+const TTokenizer EnhHtmlTokenizer = Tokenizer<TEnhHtmlParser>("TEnhHtmlParser", HtmlDelimiters);
+const TTokenizer CssTokenizer = Tokenizer<TCSSParser>("TCSSParser", CssDelimiters);
+const TTokenizer ExpTokenizer = Tokenizer<TExpParser>("TExpParser", ExpDelimiters);
 
 const TTokenizer* const AllTokenizers[] = {&TextTokenizer, &HtmlTokenizer, &EnhHtmlTokenizer, &CssTokenizer,
                                            &ExpTokenizer};
@@ -1098,6 +1106,32 @@ TEST(SplitFirstField, RepeatedCallsReturnTheFieldsInTurn)
         while (!Text.empty() && Fields.size() <= C.Text.size())
             Fields.push_back(SplitFirstField(Text, C.Separator));
         EXPECT_EQ(Fields, C.Fields) << Escaped(C.Text);
+    }
+}
+
+// The filters and the fuzzers take a token's delimiters from its tokenizer:
+// they must be those its tokens have in the source (the tables above, which
+// the generated sources below check against the tokens), for every kind.
+TEST(CustomParser, EachTokenizerNamesTheDelimitersOfItsTokens)
+{
+    for (const TTokenizer* T : AllTokenizers) {
+        for (int Kind = 0; Kind < 256; ++Kind) {
+            SCOPED_TRACE(std::string(T->Name) + ", kind " + std::to_string(Kind));
+            const auto Row = std::find_if(T->Delimiters.begin(), T->Delimiters.end(),
+                                          [&](const TDelimited& X) { return X.Kind == Kind; });
+            if (Row == T->Delimiters.end()) {
+                const TDelimiters D = T->DelimitersOf(static_cast<uint8_t>(Kind), "x");
+                EXPECT_TRUE(D.Open.empty() && D.Close.empty()) << Escaped(D.Open) << " " << Escaped(D.Close);
+                continue;
+            }
+            for (const std::string& Open : Row->Opens) {
+                for (const std::string& Close : Row->Closes) {
+                    const TDelimiters D = T->DelimitersOf(static_cast<uint8_t>(Kind), Open + "x" + Close);
+                    EXPECT_EQ(D.Open, Open);
+                    EXPECT_EQ(D.Close, Close);
+                }
+            }
+        }
     }
 }
 
