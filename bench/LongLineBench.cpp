@@ -9,18 +9,16 @@
 // that both pages hold the same tokens. Targets: the long line opens within
 // twice the time of the ordinary page, and a key costs under 20 ms.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/Corpus.h"
+#include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "editor/Markwright.h"
 
@@ -28,21 +26,6 @@ namespace {
 
 constexpr int Rounds = 3;
 const QString Typed = "<b>x</b> &amp;";
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void WriteFile(const QString& FileName, const std::string& Bytes)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(FileName));
-        std::exit(1);
-    }
-}
 
 struct TOpen {
     double Load = 1e300;  // read, colour, fill the document
@@ -53,14 +36,13 @@ struct TOpen {
 // Loads Page into a fresh window and paints it, keeping the faster times.
 void Open(THtmlForm& Form, const QString& Page, TOpen& Best)
 {
-    QElapsedTimer Timer;
-    Timer.start();
+    TStopwatch Watch;
     Form.Editor().LoadFromFile(Page);
-    const double Load = Timer.nsecsElapsed() / 1e6;
-    Timer.restart();
+    const double Load = Watch.Elapsed().Wall;
+    Watch.Restart();
     Form.repaint();
     Settle();
-    const double Show = Timer.nsecsElapsed() / 1e6;
+    const double Show = Watch.Elapsed().Wall;
     if (Load + Show < Best.Total())
         Best = {Load, Show};
 }
@@ -72,29 +54,24 @@ double KeyMs(TRichEdit& Edit)
     const QTextCursor Close = Edit.document()->find(">", Edit.TextLength() / 2);
     Edit.SetSelStart(Close.isNull() ? Edit.TextLength() : Close.selectionEnd());
     Settle();
-    QElapsedTimer Timer;
-    Timer.start();
-    for (const QChar C : Typed) {
-        QTest::keyClicks(&Edit, QString(C));
-        Edit.viewport()->repaint();
-        Settle();
-    }
-    return Timer.nsecsElapsed() / 1e6 / Typed.size();
+    const TTime Keys = Timed([&] {
+        for (const QChar C : Typed) {
+            QTest::keyClicks(&Edit, QString(C));
+            Edit.viewport()->repaint();
+            Settle();
+        }
+    });
+    return Keys.Wall / Typed.size();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
-    const double Megabytes = argc > 1 ? std::atof(argv[1]) : 2.0;
-    if (Megabytes <= 0) {
-        std::fputs("Usage: LongLineBench [MEGABYTES]\n", stderr);
-        return 2;
-    }
+    const double Megabytes = SizeArgument(argc, argv, 1, 2.0, "LongLineBench [MEGABYTES]");
 
     const std::string Lines = MakeHtmlCorpus(static_cast<size_t>(Megabytes * (1 << 20)), TLineBreak::Lf);
     std::string OneLine = Lines;

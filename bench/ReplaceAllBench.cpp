@@ -9,46 +9,22 @@
 //        QT_QPA_PLATFORM names another; the match-by-match loop is skipped on
 //        the large page when MARKWRIGHT_BENCH_QUICK is set)
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 
 #include "bench/Corpus.h"
+#include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "editor/LiveColouring.h"
 #include "editor/ReplaceAll.h"
 #include "platform/RichEdit.h"
 
 namespace {
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-double CpuMilliseconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return static_cast<double>(Now.tv_sec) * 1e3 + static_cast<double>(Now.tv_nsec) / 1e6;
-}
-
-void WriteFile(const QString& FileName, const std::string& Bytes)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(FileName));
-        std::exit(1);
-    }
-}
 
 // The editor's Replace All before the one-pass replacement: a search from
 // behind each replacement, the selection replaced, the live colouring run at
@@ -91,30 +67,24 @@ TRun Time(TRichEdit& E, const QString& Page, const std::function<void()>& Replac
 {
     E.LoadFromFile(Page);
     Settle();
-    QElapsedTimer Timer;
-    Timer.start();
-    const double CpuStart = CpuMilliseconds();
-    Replace();
-    Settle();
-    TRun Run{CpuMilliseconds() - CpuStart, Timer.nsecsElapsed() / 1e6, {}};
-    Run.Text = E.Text();
-    return Run;
+    const TTime Time = Timed(Replace);
+    return {Time.Cpu, Time.Wall, E.Text()};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
-    const double SmallKb = argc > 1 ? std::atof(argv[1]) : 400;
-    const double LargeMb = argc > 2 ? std::atof(argv[2]) : 10;
+    const char* const Usage = "ReplaceAllBench [SMALL_KB LARGE_MB SEARCH REPLACEMENT]";
+    const double SmallKb = SizeArgument(argc, argv, 1, 400, Usage);
+    const double LargeMb = SizeArgument(argc, argv, 2, 10, Usage);
     const QString Search = argc > 3 ? QString(argv[3]) : QString("td");
     const QString Replacement = argc > 4 ? QString(argv[4]) : QString("TD");
-    if (SmallKb <= 0 || LargeMb <= 0 || Search.isEmpty()) {
-        std::fputs("Usage: ReplaceAllBench [SMALL_KB LARGE_MB SEARCH REPLACEMENT]\n", stderr);
+    if (Search.isEmpty()) {
+        std::fprintf(stderr, "Usage: %s\n", Usage);
         return 2;
     }
     const bool Quick = !qEnvironmentVariableIsEmpty("MARKWRIGHT_BENCH_QUICK");

@@ -9,20 +9,15 @@
 // The load is also timed in its steps, so that a slow load says where its
 // time goes.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/Corpus.h"
+#include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "base/Codepage.h"
 #include "base/DocumentText.h"
@@ -35,56 +30,9 @@ namespace {
 constexpr int Rounds = 3;
 constexpr int Keystrokes = 200;
 
-// Lets the widget do what it defers: layout of the visible part, painting.
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-// The processor time of this process, in milliseconds: on a machine shared
-// with other work it varies far less than the time on the clock.
-double CpuMilliseconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return static_cast<double>(Now.tv_sec) * 1e3 + static_cast<double>(Now.tv_nsec) / 1e6;
-}
-
-struct TTime {
-    double Wall = 1e300, Cpu = 1e300;  // milliseconds
-};
-
-// The best of Rounds runs; Prepare runs untimed before each.
-TTime BestOf(const std::function<void()>& Prepare, const std::function<void()>& Action)
-{
-    TTime Best;
-    for (int Round = 0; Round < Rounds; ++Round) {
-        Prepare();
-        Settle();
-        QElapsedTimer Timer;
-        Timer.start();
-        const double CpuStart = CpuMilliseconds();
-        Action();
-        Settle();
-        Best.Cpu = std::min(Best.Cpu, CpuMilliseconds() - CpuStart);
-        Best.Wall = std::min(Best.Wall, Timer.nsecsElapsed() / 1e6);
-    }
-    return Best;
-}
-
 void Report(const char* What, const TTime& Time)
 {
     std::printf("%-32s %9.1f ms  %9.1f ms\n", What, Time.Wall, Time.Cpu);
-}
-
-void WriteFile(const QString& FileName, const std::string& Bytes)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(FileName));
-        std::exit(1);
-    }
 }
 
 // Microseconds per character typed at the end of the document, the screen
@@ -95,29 +43,23 @@ TTime TypingCost(TRichEdit& Edit)
     for (int I = 0; I < 10; ++I)  // scrolls to the end and warms the caches
         QTest::keyClick(&Edit, Qt::Key_A);
     Settle();
-    QElapsedTimer Timer;
-    Timer.start();
-    const double CpuStart = CpuMilliseconds();
-    for (int I = 0; I < Keystrokes; ++I) {
-        QTest::keyClick(&Edit, I % 40 == 39 ? Qt::Key_Space : Qt::Key_A);
-        Settle();
-    }
-    return {Timer.nsecsElapsed() / 1e3 / Keystrokes, (CpuMilliseconds() - CpuStart) * 1e3 / Keystrokes};
+    const TTime Typing = Timed([&] {
+        for (int I = 0; I < Keystrokes; ++I) {
+            QTest::keyClick(&Edit, I % 40 == 39 ? Qt::Key_Space : Qt::Key_A);
+            Settle();
+        }
+    });
+    return {Typing.Wall * 1e3 / Keystrokes, Typing.Cpu * 1e3 / Keystrokes};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication Application(argc, argv);
     RegisterConversionFormats();
-    const double Megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
-    if (Megabytes <= 0) {
-        std::fputs("Usage: RichEditBench [MEGABYTES]\n", stderr);
-        return 2;
-    }
+    const double Megabytes = SizeArgument(argc, argv, 1, 5.0, "RichEditBench [MEGABYTES]");
 
     QTemporaryDir Dir;
     const QString Large = Dir.filePath("large.htm"), Small = Dir.filePath("small.htm");
@@ -132,12 +74,12 @@ int main(int argc, char** argv)
     Settle();
 
     const auto Clear = [&] { Edit.clear(); };
-    const TTime Coloured = BestOf(Clear, [&] { Edit.LoadFromFile(Large); });
-    const TTime Plain = BestOf(Clear, [&] { Edit.setPlainText(Shown); });
+    const TTime Coloured = BestOf(Rounds, Clear, [&] { Edit.LoadFromFile(Large); });
+    const TTime Plain = BestOf(Rounds, Clear, [&] { Edit.setPlainText(Shown); });
 
     // The coloured load in its steps, as LoadFromFile takes them.
     std::string Document;
-    const TTime Conversion = BestOf([] {}, [&] {
+    const TTime Conversion = BestOf(Rounds, [] {}, [&] {
         TStringStream Stream(Source);
         const auto Format = CreateConversionFor("large.htm");
         std::vector<char> Buffer(1 << 16);
@@ -146,8 +88,8 @@ int main(int argc, char** argv)
             Document.append(Buffer.data(), static_cast<size_t>(N));
     });
     std::vector<TRtfRun> Runs;
-    const TTime Reading = BestOf([] {}, [&] { Runs = ReadRtf(Document); });
-    const TTime Filling = BestOf(
+    const TTime Reading = BestOf(Rounds, [] {}, [&] { Runs = ReadRtf(Document); });
+    const TTime Filling = BestOf(Rounds, 
         [&] {
             Edit.clear();
             Edit.document()->setUndoRedoEnabled(false);

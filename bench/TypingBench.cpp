@@ -10,18 +10,15 @@
 // behind a ">" in the middle of the page, the screen brought up to date after
 // every key. The pages take turns; each reports its best round.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/Corpus.h"
+#include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "editor/Markwright.h"
 
@@ -30,22 +27,6 @@ namespace {
 constexpr int Rounds = 5;
 constexpr int Lines = 20;
 const QString Typed = "<b>word</b> &amp; more <#tag>\n";
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-
-void WriteFile(const QString& FileName, const std::string& Bytes)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(FileName));
-        std::exit(1);
-    }
-}
 
 // Loads Page and puts the caret behind the first ">" from its middle on.
 void Open(TRichEdit& Edit, const QString& Page)
@@ -64,34 +45,33 @@ void Press(TRichEdit& Edit, QChar C)
         QTest::keyClicks(&Edit, QString(C));
 }
 
-// One round: Typed, Lines times, at the caret. Best is the fastest round
-// so far, in microseconds per key.
-void TypeRound(TRichEdit& Edit, double& Best)
+// One round: Typed, Lines times, at the caret.
+TTime TypeRound(TRichEdit& Edit)
 {
-    QElapsedTimer Timer;
-    Timer.start();
-    for (int Line = 0; Line < Lines; ++Line) {
-        for (const QChar C : Typed) {
-            Press(Edit, C);
-            Settle();
+    return Timed([&] {
+        for (int Line = 0; Line < Lines; ++Line) {
+            for (const QChar C : Typed) {
+                Press(Edit, C);
+                Settle();
+            }
         }
-    }
-    Best = std::min(Best, Timer.nsecsElapsed() / 1e3 / (Lines * static_cast<double>(Typed.size())));
+    });
+}
+
+// Microseconds on the clock per key of a round.
+double KeyMicroseconds(const TTime& Round)
+{
+    return Round.Wall * 1e3 / (Lines * static_cast<double>(Typed.size()));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
-    const double Megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
-    if (Megabytes <= 0) {
-        std::fputs("Usage: TypingBench [MEGABYTES]\n", stderr);
-        return 2;
-    }
+    const double Megabytes = SizeArgument(argc, argv, 1, 10.0, "TypingBench [MEGABYTES]");
 
     QTemporaryDir Dir;
     const QString Large = Dir.filePath("large.htm"), Small = Dir.filePath("small.htm");
@@ -113,12 +93,15 @@ int main(int argc, char** argv)
     Settle();
     TRichEdit* const Edits[] = {&LargeForm.Editor(), &SmallForm.Editor(), &LargeBare, &SmallBare};
     const QString Pages[] = {Large, Small, Large, Small};
-    double Costs[] = {1e300, 1e300, 1e300, 1e300};
     for (int I = 0; I < 4; ++I)
         Open(*Edits[I], Pages[I]);
+    TTime Best[4];
     for (int Round = 0; Round < Rounds; ++Round)
         for (int I = 0; I < 4; ++I)
-            TypeRound(*Edits[I], Costs[I]);
+            Best[I].KeepFaster(TypeRound(*Edits[I]));
+    double Costs[4];
+    for (int I = 0; I < 4; ++I)
+        Costs[I] = KeyMicroseconds(Best[I]);
 
     std::printf("Large page: %zu bytes, small page: %zu bytes, before the typing\n", LargePage.size(),
                 SmallPage.size());

@@ -1,0 +1,110 @@
+// What the benchmarks of the windows share: Qt on its offscreen platform, the
+// page sizes from the command line, pages written to disk, and times taken on
+// the clock and in processor time, the best of several rounds kept.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+
+// Before the application is made: the offscreen platform, unless
+// QT_QPA_PLATFORM names another.
+inline void UseOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The size given as argument Index, or Default when there is none; a size
+// that is no positive number stops the benchmark with Usage.
+inline double SizeArgument(int argc, char** argv, int Index, double Default, const char* Usage)
+{
+    const double Size = argc > Index ? std::atof(argv[Index]) : Default;
+    if (Size <= 0) {
+        std::fprintf(stderr, "Usage: %s\n", Usage);
+        std::exit(2);
+    }
+    return Size;
+}
+
+// Lets the widgets do what they defer: layout of the visible part, painting.
+inline void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+inline void WriteFile(const QString& FileName, const std::string& Bytes)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) < 0) {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(FileName));
+        std::exit(1);
+    }
+}
+
+// The processor time of this process, in milliseconds: on a machine shared
+// with other work it varies far less than the time on the clock.
+inline double CpuMilliseconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) * 1e3 + static_cast<double>(Now.tv_nsec) / 1e6;
+}
+
+// Milliseconds on the clock and of processor time. The starting values lose
+// to any run, so that a time that keeps the faster of its runs starts there.
+struct TTime {
+    double Wall = 1e300, Cpu = 1e300;
+
+    void KeepFaster(const TTime& Run)
+    {
+        Wall = std::min(Wall, Run.Wall);
+        Cpu = std::min(Cpu, Run.Cpu);
+    }
+};
+
+// Both times from its making, or from the last Restart, on.
+class TStopwatch {
+public:
+    TStopwatch() { Restart(); }
+
+    void Restart()
+    {
+        FClock.start();
+        FCpuStart = CpuMilliseconds();
+    }
+    TTime Elapsed() const { return {FClock.nsecsElapsed() / 1e6, CpuMilliseconds() - FCpuStart}; }
+
+private:
+    QElapsedTimer FClock;
+    double FCpuStart = 0;
+};
+
+// Action and what the widgets deferred while it ran.
+inline TTime Timed(const std::function<void()>& Action)
+{
+    const TStopwatch Watch;
+    Action();
+    Settle();
+    return Watch.Elapsed();
+}
+
+// The faster of Rounds runs of Action, each after Prepare, untimed.
+inline TTime BestOf(int Rounds, const std::function<void()>& Prepare, const std::function<void()>& Action)
+{
+    TTime Best;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        Prepare();
+        Settle();
+        Best.KeepFaster(Timed(Action));
+    }
+    return Best;
+}
