@@ -28,6 +28,7 @@
 #include "base/Classes.h"
 #include "base/Conversion.h"
 #include "base/Rtf.h"
+#include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "platform/RichEdit.h"
 
@@ -40,12 +41,6 @@ long PeakKilobytes()
         if (Line.rfind("VmHWM:", 0) == 0)
             return std::atol(Line.c_str() + 6);
     return -1;
-}
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 // A run record: its length in UTF-16 units, its format, its text.
@@ -162,8 +157,7 @@ int OpenInControl(const char* Page)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     RegisterConversionFormats();
     const std::string Mode = argc > 1 ? argv[1] : "";
     if (Mode == "runs" && argc == 4)
