@@ -14,54 +14,53 @@ namespace {
 
 // The editor's text as the colouring's scans see it, read from the document
 // a character at a time so that a keystroke never copies the document; a
-// line break reads as "\n".
+// line break reads as "\n". The scans of the range rule go no further than
+// the delimiters they look for, or the word they end.
 class TCaretText {
 public:
-    explicit TCaretText(const QTextDocument& Document)
-        : FDocument(Document), FLength(Document.characterCount() - 1)
+    TCaretText(const QTextDocument& Document, int Caret)
+        : FDocument(Document), FLength(Document.characterCount() - 1), FCaret(Caret)
     {
     }
 
     int Length() const { return FLength; }
+    int Caret() const { return FCaret; }
+    QChar operator[](int Index) const { return ShownChar(FDocument.characterAt(Index)); }
 
-    QChar operator[](int Index) const
-    {
-        const QChar C = FDocument.characterAt(Index);
-        return C == QChar::ParagraphSeparator ? QChar(u'\n') : C;
-    }
+    int DelimiterBehind() const { return LastUpTo(FCaret - 2, IsTagDelimiter); }
+    int NonWordBehind() const { return LastUpTo(FCaret - 1, IsNonWordChar); }
+    int DelimiterAhead() const { return FirstAhead(IsTagDelimiter); }
+    int NonWordAhead() const { return FirstAhead(IsNonWordChar); }
 
-    // Count characters from Index, cut at the end; an Index below 0 is
-    // taken as 0 with the same count.
-    QString Mid(int Index, int Count) const
+    // The characters of Range, which lies in the text.
+    QString Mid(TCaretRange Range) const
     {
         QString Result;
-        const int Start = std::max(Index, 0);
-        const int End = std::min(Start + Count, FLength);
-        for (int I = Start; I < End; ++I)
+        for (int I = Range.Start; I < Range.End; ++I)
             Result += (*this)[I];
         return Result;
     }
 
 private:
+    int LastUpTo(int Index, bool (*Test)(QChar)) const
+    {
+        for (int I = Index; I >= 0; --I)
+            if (Test((*this)[I]))
+                return I;
+        return -1;
+    }
+    int FirstAhead(bool (*Test)(QChar)) const
+    {
+        for (int I = std::max(FCaret - 1, 0); I < FLength - 1; ++I)
+            if (Test((*this)[I]))
+                return I;
+        return -1;
+    }
+
     const QTextDocument& FDocument;
     int FLength;
+    int FCaret;
 };
-
-bool IsWordChar(QChar C)
-{
-    const char16_t U = C.unicode();
-    return (U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || U == u'_';
-}
-
-bool IsOpening(QChar C)
-{
-    return C == u'<' || C == u'&';
-}
-
-bool IsClosing(QChar C)
-{
-    return C == u'>' || C == u';';
-}
 
 // The kind of a tag or entity as typed: each test overrides an earlier one.
 TStyleKind MarkupKindOf(const TTagEnds& Text)
@@ -125,26 +124,6 @@ void ApplyFormat(QTextDocument& Document, int Start, int End, const QTextCharFor
     }
 }
 
-// The start of the word that ends at the caret, behind the closing
-// character at Closing.
-int WordStartBefore(const TCaretText& T, int Closing, int Caret)
-{
-    int Start = Caret;
-    while (Start - 1 > Closing && IsWordChar(T[Start - 1]))
-        --Start;
-    return Start;
-}
-
-// The end of the word that begins at First, before the opening character at
-// Opening.
-int WordEndAfter(const TCaretText& T, int First, int Opening)
-{
-    int End = First;
-    while (End < Opening && IsWordChar(T[End]))
-        ++End;
-    return End;
-}
-
 } // namespace
 
 TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Editor)
@@ -174,44 +153,11 @@ void TLiveColouring::EditorSelectionChange()
 {
 }
 
-// The range is the tag or entity around the caret when the scans meet its
-// delimiters, else the word that ends at the caret.
 QString TLiveColouring::GetTagAtCaret()
 {
-    const int Caret = FEditor.SelStart();
-    const TCaretText T(*FEditor.document());
-
-    FStart = Caret - 2;
-    for (int I = Caret - 2; I >= 0; --I) {
-        if (IsOpening(T[I])) {
-            FStart = I;
-            break;
-        }
-        if (IsClosing(T[I])) {
-            FStart = WordStartBefore(T, I, Caret);
-            break;
-        }
-    }
-
-    // The forward scan starts at the character before the caret and stops
-    // before the last character of the text. At the start of the text it
-    // starts at the caret, yet the range is measured as if from one before:
-    // it ends one character short.
-    const int First = std::max(Caret - 1, 0);
-    const int Short = Caret == 0 ? 1 : 0;
-    FEnd = 2 * Caret - 2;
-    for (int I = First; I < T.Length() - 1; ++I) {
-        if (IsClosing(T[I])) {
-            FEnd = I + 1 - Short;
-            break;
-        }
-        if (IsOpening(T[I])) {
-            FEnd = WordEndAfter(T, First, I) - Short;
-            break;
-        }
-    }
-
-    return T.Mid(FStart, FEnd - FStart);
+    const TCaretText T(*FEditor.document(), FEditor.SelStart());
+    FRange = CaretRangeOf(T);
+    return T.Mid(FRange.Clipped(T.Length()));
 }
 
 // A tag's style names no colour: a tag keeps the colours of its characters,
@@ -234,16 +180,15 @@ void TLiveColouring::HighlightTag(const QString& Text)
 {
     if (Text.isEmpty())
         return;
-    const int Start = std::max(FStart, 0);
-    const int End = std::min(Start + (FEnd - FStart), FEditor.TextLength());
+    const TCaretRange Part = FRange.Clipped(FEditor.TextLength());
 
-    const TRangeLook Look = LookOf({Text.front(), Text.size() > 1 ? Text.at(1) : QChar(), Text.back()});
+    const TRangeLook Look = LookOf(TagEndsOf(Text, {0, static_cast<int>(Text.size())}));
 
     // A range that looks right already is left alone: a format change costs
     // a layout of its line and a repaint.
-    if (!HasFormat(*FEditor.document(), Start, End, Look.Format, Look.Merge)) {
+    if (!HasFormat(*FEditor.document(), Part.Start, Part.End, Look.Format, Look.Merge)) {
         const QScopedValueRollback<bool> Colouring(FColouring, true);
-        ApplyFormat(*FEditor.document(), Start, End, Look.Format, Look.Merge);
+        ApplyFormat(*FEditor.document(), Part.Start, Part.End, Look.Format, Look.Merge);
     }
     // A selection that the change left gives way to the caret.
     if (FEditor.textCursor().hasSelection())

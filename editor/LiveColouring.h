@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "editor/CaretRange.h"
 #include "editor/ReplaceAll.h"
 
 class TRichEdit;
@@ -34,15 +35,13 @@ public:
 
     // The last range, counted from 1 with one character per line break: it
     // starts at TagStart and holds TagEnd - TagStart characters.
-    int TagStart() const { return FStart + 1; }
-    int TagEnd() const { return FEnd + 1; }
+    int TagStart() const { return FRange.Start + 1; }
+    int TagEnd() const { return FRange.End + 1; }
 
 private:
     TRichEdit& FEditor;
-    // The last range, counted from 0: [FStart, FEnd), cut at both ends of
-    // the text when it is formatted.
-    int FStart = -1;
-    int FEnd = -1;
+    // The last range, cut at both ends of the text when it is formatted.
+    TCaretRange FRange;
     // Set while HighlightTag formats: its own changes are not coloured again.
     bool FColouring = false;
     // Set when the change being reported added an undo step.

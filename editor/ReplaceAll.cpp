@@ -7,27 +7,10 @@
 #include <queue>
 #include <vector>
 
+#include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
 
 namespace {
-
-bool IsOpening(QChar C) { return C == u'<' || C == u'&'; }
-bool IsClosing(QChar C) { return C == u'>' || C == u';'; }
-bool IsDelimiter(QChar C) { return IsOpening(C) || IsClosing(C); }
-
-bool IsWordChar(QChar C)
-{
-    const char16_t U = C.unicode();
-    return (U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'Z') || (U >= u'a' && U <= u'z') || U == u'_';
-}
-
-bool IsNonWord(QChar C) { return !IsWordChar(C); }
-
-// A line break reads as "\n" to the colouring.
-QChar Shown(QChar C)
-{
-    return C == QChar::ParagraphSeparator ? QChar(u'\n') : C;
-}
 
 // The document's text with one character per position, a line break as the
 // paragraph separator.
@@ -183,13 +166,13 @@ public:
         const int At = Length();
         FText += Part;
         for (auto I = Part.size(); I-- > 0;)
-            if (IsNonWord(Part[I])) {
+            if (IsNonWordChar(Part[I])) {
                 FLastNonWord = At + static_cast<int>(I);
                 break;
             }
         int Last = -1, Before = -1;
         for (auto I = Part.size(); I-- > 0;)
-            if (IsDelimiter(Part[I])) {
+            if (IsTagDelimiter(Part[I])) {
                 if (Last >= 0) {
                     Before = At + static_cast<int>(I);
                     break;
@@ -211,6 +194,52 @@ public:
 private:
     QString FText;
     int FLastDelim = -1, FDelimBefore = -1, FLastNonWord = -1;
+};
+
+// The text while the colouring after a replacement runs: the new text up to
+// the caret behind the replacement, the old text from behind its match on.
+// The scans of the range rule are answered from the trackers, behind the
+// caret from the new text's, ahead of it from the old text's.
+class TSplicedText {
+public:
+    TSplicedText(const TNewText& New, const QString& Old, int OldPos, TForwardScan& Delimiters,
+                 TForwardScan& NonWords)
+        : FNew(New), FOld(Old), FOldPos(OldPos), FDelimiters(Delimiters), FNonWords(NonWords)
+    {
+    }
+
+    int Caret() const { return FNew.Length(); }
+    int Length() const { return Caret() + OldLength() - FOldPos; }
+    QChar operator[](int Pos) const
+    {
+        const int P = Caret();
+        return ShownChar(Pos < P ? FNew[Pos] : FOld[FOldPos + Pos - P]);
+    }
+
+    int DelimiterBehind() const { return FNew.DelimiterBeforeLast(); }
+    int NonWordBehind() const { return FNew.LastNonWord(); }
+    int DelimiterAhead() const { return Ahead(IsTagDelimiter, FDelimiters); }
+    int NonWordAhead() const { return Ahead(IsNonWordChar, FNonWords); }
+
+private:
+    int OldLength() const { return static_cast<int>(FOld.size()); }
+
+    // The character before the caret when the scan reaches it, then the old
+    // text up to the one before the last of the text.
+    int Ahead(bool (*Test)(QChar), TForwardScan& Scan) const
+    {
+        const int P = Caret();
+        if (P >= 1 && FOldPos <= OldLength() - 1 && Test(FNew[P - 1]))
+            return P - 1;
+        const int Found = Scan.Next(FOldPos, OldLength() - 2);
+        return Found >= 0 ? P + Found - FOldPos : -1;
+    }
+
+    const TNewText& FNew;
+    const QString& FOld;
+    int FOldPos;
+    TForwardScan& FDelimiters;
+    TForwardScan& FNonWords;
 };
 
 struct TColouring {
@@ -251,66 +280,29 @@ private:
 TColouring ColouringOf(const QString& Old, const std::vector<TFound>& Matches, const TLookOf& LookOf)
 {
     TColouring Result;
-    const auto N = static_cast<int>(Old.size());
     qsizetype Growth = 0;
     for (const TFound& Match : Matches)
         Growth += std::max<qsizetype>(Match.Replacement.size() - Match.Length, 0);
     TNewText New(Old.size() + Growth);
-    TForwardScan Delimiters(Old, IsDelimiter), NonWords(Old, IsNonWord);
+    TForwardScan Delimiters(Old, IsTagDelimiter), NonWords(Old, IsNonWordChar);
 
     int OldPos = 0;
     for (const TFound& Match : Matches) {
         New.Append(QStringView(Old).mid(OldPos, Match.Start - OldPos));
         New.Append(Match.Replacement);
         OldPos = Match.Start + Match.Length;
-        const int P = New.Length();
-        const int TextLength = P + N - OldPos;
-        const auto CharAt = [&](int X) { return Shown(X < P ? New[X] : Old[OldPos + X - P]); };
-
-        // Backward: the nearest delimiter before the character just before
-        // the caret.
-        int TagStart = P - 1;
-        if (const int D = New.DelimiterBeforeLast(); D >= 0)
-            TagStart = IsOpening(New[D]) ? D + 1 : New.LastNonWord() >= 0 ? New.LastNonWord() + 2 : P;
-
-        // Forward: from the character just before the caret to the one
-        // before the last of the text.
-        const int First = std::max(P, 1);
-        const bool FromNew = P >= 1 && OldPos <= N - 1;
-        int Delim = -1;
-        if (FromNew && IsDelimiter(New[P - 1]))
-            Delim = P - 1;
-        else if (const int Y = Delimiters.Next(OldPos, N - 2); Y >= 0)
-            Delim = P + Y - OldPos;
-        int TagEnd = P - 1;
-        if (Delim >= 0 && IsClosing(CharAt(Delim))) {
-            TagEnd = Delim - First + 2;
-        } else if (Delim >= 0) {
-            int WordEnd = -1;
-            if (FromNew && IsNonWord(New[P - 1]))
-                WordEnd = P - 1;
-            else if (const int Y = NonWords.Next(OldPos, N - 2); Y >= 0)
-                WordEnd = P + Y - OldPos;
-            TagEnd = WordEnd >= 0 ? WordEnd - First + 1 : P;
-        }
-        TagEnd += P;
-
-        const int Count = TagEnd - TagStart;
-        const int TextFirst = std::max(TagStart, 1);
-        const int TextLast = std::min(TextFirst + Count - 1, TextLength);
-        if (Count <= 0 || TextLast < TextFirst)
+        const TSplicedText Text(New, Old, OldPos, Delimiters, NonWords);
+        const TCaretRange Range = CaretRangeOf(Text).Clipped(Text.Length());
+        if (Range.IsEmpty())
             continue;
-        const TTagEnds Ends{CharAt(TextFirst - 1), TextLast > TextFirst ? CharAt(TextFirst) : QChar(),
-                            CharAt(TextLast - 1)};
         const int Op = static_cast<int>(Result.Ops.size());
-        Result.Ops.push_back({Result.LookIndex(Ends, LookOf)});
+        Result.Ops.push_back({Result.LookIndex(TagEndsOf(Text, Range), LookOf)});
 
-        const int From = TextFirst - 1;
-        const int To = std::min(From + Count, TextLength);
-        if (From < std::min(To, P))
-            Result.Back.push_back({From, std::min(To, P), Op});
-        if (std::max(From, P) < To)
-            Result.Forward.push_back({OldPos + std::max(From, P) - P, OldPos + To - P, Op});
+        const int P = Text.Caret();
+        if (Range.Start < std::min(Range.End, P))
+            Result.Back.push_back({Range.Start, std::min(Range.End, P), Op});
+        if (std::max(Range.Start, P) < Range.End)
+            Result.Forward.push_back({OldPos + std::max(Range.Start, P) - P, OldPos + Range.End - P, Op});
     }
     return Result;
 }

@@ -17,11 +17,7 @@
 #include <QTextDocument>
 #include <functional>
 
-// What the live colouring reads of a range's text to choose its look: the
-// first two characters and the last (Second is U+0000 in a text of one).
-struct TTagEnds {
-    QChar First, Second, Last;
-};
+#include "editor/CaretRange.h"
 
 // The look the live colouring gives a range: Format merged into each
 // character's own format, or put in its place.
