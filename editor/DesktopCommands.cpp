@@ -1,6 +1,6 @@
 // The main window's habits of a desktop editor: the line-number margin and
 // the status panels, Redo, Go to Line, Find Next and Previous without the
-// dialog, the View menu, recent files, files
+// dialog, the View menu, pictures in the palette's colours, recent files, files
 // dropped onto the window, and the window's size and place between runs.
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +21,7 @@
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/Markwright.h"
+#include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumbers.h"
 #include "platform/Settings.h"
@@ -149,6 +150,18 @@ void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
     FEditor->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     if (Sender)
         TProgramState::SetValue(WordWrapKey, Wrap);
+}
+
+// The pictures drawn in the palette's text colour follow a change of the
+// palette while the program runs; the edit control follows it itself.
+void THtmlForm::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() != QEvent::PaletteChange && Event->type() != QEvent::ApplicationPaletteChange)
+        return;
+    for (QAction* A : std::as_const(FActions))
+        if (const QVariant Image = A->property("imageIndex"); Image.isValid())
+            A->setIcon(ActionPicture(Image.toInt(), palette()));
 }
 
 void THtmlForm::FillRecentFilesMenu()

@@ -311,7 +311,7 @@ void THtmlForm::CreateActions()
         A->setStatusTip(Hint.value(1));
         A->setProperty("category", QString(Row.Category));
         if (Row.Image >= 0) {
-            A->setIcon(ActionPicture(Row.Image));
+            A->setIcon(ActionPicture(Row.Image, palette()));
             A->setProperty("imageIndex", Row.Image);
         }
         A->setShortcuts(QKeySequence::listFromString(Row.Shortcut));

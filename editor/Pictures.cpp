@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
@@ -11,13 +12,15 @@ namespace {
 
 using TDraw = std::function<void(QPainter&)>;
 
-QIcon Drawn(const TDraw& Draw)
+// Drawn in the palette's text colour, so that a dark palette shows the
+// pictures as a light one does; each drawing takes its ink from the pen.
+QIcon Drawn(const TDraw& Draw, const QPalette& Palette)
 {
     QPixmap Pixmap(16, 16);
     Pixmap.fill(Qt::transparent);
     QPainter Painter(&Pixmap);
     Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(QColor(40, 40, 40), 1.2));
+    Painter.setPen(QPen(Palette.color(QPalette::WindowText), 1.2));
     Draw(Painter);
     return QIcon(Pixmap);
 }
@@ -51,7 +54,7 @@ void Page(QPainter& P, qreal X, qreal Y)
 void Lens(QPainter& P)
 {
     P.drawEllipse(QPointF(6.5, 6.5), 4, 4);
-    P.setPen(QPen(QColor(40, 40, 40), 2.2));
+    P.setPen(QPen(P.pen().color(), 2.2));
     P.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
 }
 
@@ -123,7 +126,7 @@ TDraw Fallback(int Index)
         };
     case 15:  // black cross
         return [](QPainter& P) {
-            P.setPen(QPen(Qt::black, 2.5));
+            P.setPen(QPen(P.pen().color(), 2.5));
             P.drawLine(QPointF(3, 3), QPointF(13, 13));
             P.drawLine(QPointF(13, 3), QPointF(3, 13));
         };
@@ -143,7 +146,7 @@ TDraw OwnPicture(int Index)
 {
     switch (Index) {
     case 19:  // horizontal bar
-        return [](QPainter& P) { P.fillRect(QRectF(1, 6.5, 14, 3), QColor(60, 60, 60)); };
+        return [](QPainter& P) { P.fillRect(QRectF(1, 6.5, 14, 3), P.pen().color()); };
     case 20:
         return Letters("<BR>", 6, true);
     case 21:
@@ -178,19 +181,19 @@ const char* ThemeName(int Index)
 
 } // namespace
 
-QIcon ActionPicture(int Index)
+QIcon ActionPicture(int Index, const QPalette& Palette)
 {
     if (Index == 23)
         return HtmlFilePicture();
     if (const TDraw Own = OwnPicture(Index))
-        return Drawn(Own);
+        return Drawn(Own, Palette);
     const char* Name = ThemeName(Index);
     if (!Name)
         return {};
     const QIcon Themed = QIcon::fromTheme(Name);
     if (!Themed.isNull())
         return Themed;
-    return Drawn(Fallback(Index));
+    return Drawn(Fallback(Index), Palette);
 }
 
 QIcon HtmlFilePicture()

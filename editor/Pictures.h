@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QIcon>
+#include <QPalette>
 
-QIcon ActionPicture(int Index);
+// The pictures drawn here are drawn in Palette's text colour.
+QIcon ActionPicture(int Index, const QPalette& Palette);
 // Picture 23: the desktop's icon for HTML files; null when it has none.
 QIcon HtmlFilePicture();
 // The program's own icon, for its windows: the desktop theme's icon under

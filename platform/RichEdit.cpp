@@ -24,6 +24,7 @@
 #include "base/Conversion.h"
 #include "colour/RtfConv.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenColours.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
 #include "platform/RunStream.h"
@@ -120,6 +121,16 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
             EndRun();
     });
     connect(this, &QPlainTextEdit::modificationChanged, this, [this] { EndRun(); });
+    FScreenColours = new TScreenColours(*this);
+}
+
+// A dark palette, or any palette the desktop changes to while the program
+// runs, gets the text's colours that keep their contrast on it.
+void TRichEdit::changeEvent(QEvent* Event)
+{
+    QPlainTextEdit::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
+        FScreenColours->FollowPalette();
 }
 
 TRichEdit::~TRichEdit()
@@ -533,7 +544,10 @@ bool TRichEdit::CanUndo() const
 void TRichEdit::PrintTo(QPrinter& Printer, const QString& Title)
 {
     Printer.setDocName(Title);
-    print(&Printer);
+    // A copy of the document prints its own colours: the screen's, that a
+    // dark palette gives, lie over the document's lines and would print too.
+    const std::unique_ptr<QTextDocument> Own(document()->clone());
+    Own->print(&Printer);
 }
 
 int TRichEdit::HeightOfSize(int Size) const

@@ -21,6 +21,7 @@
 #include "base/Rtf.h"
 
 class QPrinter;
+class TScreenColours;
 class TRunStream;
 class TConversion;
 struct TRunBatch;
@@ -156,6 +157,7 @@ protected:
     void dropEvent(QDropEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 public:
     // Keys typed within this many milliseconds of each other may make one
@@ -175,6 +177,7 @@ private:
     QElapsedTimer FRunClock;
     bool FInKey = false;
     bool FKeyChanged = false;
+    TScreenColours* FScreenColours = nullptr;
 
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;

@@ -17,7 +17,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTextLayout>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -620,4 +622,40 @@ TEST(Window, FindStartsFromTheSelectedText)
     EXPECT_TRUE(W.Form->ReplaceDialog1().isVisible());
     EXPECT_EQ(W.Form->ReplaceDialog1().FindText(), "");
     W.Form->ReplaceDialog1().hide();
+}
+
+// A dark palette set on the desktop while the program runs: the drawn
+// pictures take its text colour, the editor shows its colours with contrast.
+TEST(Window, FollowsTheDesktopsPaletteInItsPicturesAndItsColours)
+{
+    TEditorWindow W;
+    const QPalette Light = QApplication::palette();
+    const auto Restore = qScopeGuard([&] { QApplication::setPalette(Light); });
+    // The darkest and the lightest ink of the drawn pictures of "<#>" and
+    // the rule.
+    const auto Ink = [&](const char* Action) {
+        const QImage Picture = W.Form->Action(Action)->icon().pixmap(16, 16).toImage();
+        int Lightest = 0;
+        for (int Y = 0; Y < Picture.height(); ++Y)
+            for (int X = 0; X < Picture.width(); ++X)
+                if (qAlpha(Picture.pixel(X, Y)) > 200)
+                    Lightest = std::max(Lightest, qGray(Picture.pixel(X, Y)));
+        return Lightest;
+    };
+    for (const char* Action : {"SpecialTags", "HRTag"})
+        EXPECT_LT(Ink(Action), 100) << Action;
+
+    QPalette Dark = Light;
+    for (const QPalette::ColorRole Role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        Dark.setColor(Role, QColor(0x23, 0x26, 0x29));
+    for (const QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        Dark.setColor(Role, QColor(0xef, 0xf0, 0xf1));
+    QApplication::setPalette(Dark);
+    QApplication::processEvents();
+    for (const char* Action : {"SpecialTags", "HRTag"})
+        EXPECT_GT(Ink(Action), 200) << Action;
+    int Over = 0;
+    for (QTextBlock Line = W.Editor().document()->begin(); Line.isValid(); Line = Line.next())
+        Over += static_cast<int>(Line.layout()->formats().size());
+    EXPECT_GT(Over, 0) << "the template's comment is shown lighter than navy";
 }

@@ -2,11 +2,16 @@
 // the same token in a loaded page, since both read their look from one table.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest/QTest>
 
 #include "base/Rtf.h"
 #include "colour/RtfConv.h"
+#include "platform/Clipboard.h"
 #include "platform/RichEdit.h"
 #include "platform/StyleFormats.h"
 
@@ -55,4 +60,129 @@ TEST(StyleFormats, TypedTokensTakeTheColourAndWeightOfLoadedOnes)
             Loaded.hasProperty(QTextFormat::ForegroundBrush) ? Loaded.foreground().color() : Qt::black;
         EXPECT_EQ(Colour, LoadedColour);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Dark palettes: the screen shows each colour with the contrast that the Web
+// Content Accessibility Guidelines ask of text; the document, and so copy,
+// print and save, keep the style table's own.
+
+namespace {
+
+QPalette PaletteWithBase(const QColor& Base, const QColor& Text)
+{
+    QPalette Palette;
+    for (const QPalette::ColorRole Role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        Palette.setColor(Role, Base);
+    for (const QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        Palette.setColor(Role, Text);
+    return Palette;
+}
+
+const struct {
+    const char* Name;
+    QColor Base;
+    QColor Text;
+    bool Dark;
+} Palettes[] = {
+    {"black", QColor(0, 0, 0), QColor(255, 255, 255), true},
+    {"Breeze Dark", QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1), true},
+    {"Adwaita dark", QColor(0x2d, 0x2d, 0x2d), QColor(0xff, 0xff, 0xff), true},
+    {"a dark blue", QColor(0x10, 0x18, 0x40), QColor(0xe0, 0xe0, 0xe0), true},
+    {"white", QColor(255, 255, 255), QColor(0, 0, 0), false},
+    {"Fusion's light grey", QColor(0xf0, 0xf0, 0xf0), QColor(0, 0, 0), false},
+};
+
+// The colour a character is shown in: what lies over the document's line,
+// else the document's own, else the palette's text colour.
+QColor ShownColour(const TRichEdit& Edit, int Position)
+{
+    const QTextBlock Line = Edit.document()->findBlock(Position);
+    const int InLine = Position - Line.position();
+    for (const QTextLayout::FormatRange& Over : Line.layout()->formats())
+        if (InLine >= Over.start && InLine < Over.start + Over.length && Over.format.hasProperty(QTextFormat::ForegroundBrush))
+            return Over.format.foreground().color();
+    const QTextCharFormat Own = FormatAt(Edit, Position);
+    return Own.foreground().style() == Qt::NoBrush ? Edit.palette().color(QPalette::Text) : Own.foreground().color();
+}
+
+std::string CopiedRtf(TRichEdit& Edit)
+{
+    Edit.selectAll();
+    Edit.CopyToClipboard();
+    std::string Rtf;
+    EXPECT_TRUE(RtfOf(QApplication::clipboard()->mimeData(), Rtf));
+    Edit.SetSelStart(0);
+    return Rtf;
+}
+
+} // namespace
+
+TEST(ScreenColours, TheContrastRatioIsTheGuidelinesOne)
+{
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::black), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(QColor(0x80, 0, 0x80), QColor(0x80, 0, 0x80)), 1.0);
+    EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(0, 0, 0x80), Qt::black), 1.32, 0.01);
+}
+
+TEST(ScreenColours, EveryStyleKeepsItsContrastOnAnyPaletteAndItsOwnColourOnALightOne)
+{
+    for (const auto& P : Palettes) {
+        SCOPED_TRACE(P.Name);
+        const QPalette Palette = PaletteWithBase(P.Base, P.Text);
+        EXPECT_EQ(PaletteChangesStyleColours(Palette), P.Dark);
+        for (size_t Kind = 0; Kind < StyleKindCount; ++Kind) {
+            const TStyle& Style = StyleOf(static_cast<TStyleKind>(Kind));
+            if (!Style.Colour)
+                continue;
+            SCOPED_TRACE(Kind);
+            const QColor Own = DocumentColourOf(*Style.Colour);
+            const QColor Shown = ScreenColourOf(Own, Palette);
+            EXPECT_GE(ContrastRatio(Shown, P.Base), MinimumContrast) << Shown.name().toStdString();
+            if (!P.Dark || Own == QColor(Qt::black))
+                EXPECT_EQ(Shown, P.Dark ? P.Text : Own) << Shown.name().toStdString();
+            else
+                EXPECT_EQ(Shown.hslHue(), Own.hslHue()) << "the same hue, lighter";
+        }
+    }
+}
+
+TEST(ScreenColours, AControlFollowsItsPaletteAndCopiesTheDocumentsOwnColours)
+{
+    const QString Page = "<p class=x><!-- note --> <#name> &amp; text</p>";
+    TRichEdit Edit;
+    Edit.InsertRuns(ReadRtf(HtmlRtfDocument(Page.toStdU16String())));
+    Edit.SetModified(false);
+    Edit.show();
+    const std::string LightRtf = CopiedRtf(Edit);
+    const int UndoSteps = Edit.document()->availableUndoSteps();
+    const auto OverLines = [&] {
+        int Count = 0;
+        for (QTextBlock Line = Edit.document()->begin(); Line.isValid(); Line = Line.next())
+            Count += static_cast<int>(Line.layout()->formats().size());
+        return Count;
+    };
+    EXPECT_EQ(OverLines(), 0) << "a light palette shows the document as it is";
+
+    for (const auto& P : Palettes) {
+        SCOPED_TRACE(P.Name);
+        Edit.setPalette(PaletteWithBase(P.Base, P.Text));
+        EXPECT_EQ(OverLines() > 0, P.Dark);
+        for (int I = 0; I < Edit.TextLength(); ++I)
+            EXPECT_GE(ContrastRatio(ShownColour(Edit, I), P.Base), MinimumContrast)
+                << I << " " << ShownColour(Edit, I).name().toStdString();
+        EXPECT_EQ(CopiedRtf(Edit), LightRtf);
+        EXPECT_EQ(Edit.document()->availableUndoSteps(), UndoSteps);
+        EXPECT_FALSE(Edit.Modified());
+    }
+
+    // What is typed on a dark palette is shown with contrast too.
+    Edit.setPalette(PaletteWithBase(QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1)));
+    Edit.SetSelStart(Edit.TextLength());
+    QTest::keyClicks(&Edit, " <!-- typed -->");
+    const int Typed = Edit.TextLength() - 3;
+    EXPECT_NE(FormatAt(Edit, Typed).foreground().color(), ShownColour(Edit, Typed)) << "navy is shown lighter";
+    EXPECT_GE(ContrastRatio(ShownColour(Edit, Typed), QColor(0x23, 0x26, 0x29)), MinimumContrast);
 }
