@@ -99,6 +99,9 @@ int FillBare(const char* Runs)
     std::ifstream File(Runs, std::ios::binary);
     Edit.document()->setUndoRedoEnabled(false);
     QTextCursor Cursor(Edit.document());
+    // One edit block, as a load would: the layout follows once, not for
+    // every run.
+    Cursor.beginEditBlock();
     std::map<TFormatRecord, QTextCharFormat> Formats;
     QString Text;
     for (uint32_t Length; File.read(reinterpret_cast<char*>(&Length), sizeof Length);) {
@@ -120,6 +123,7 @@ int FillBare(const char* Runs)
         }
         Cursor.insertText(Text, Known->second);
     }
+    Cursor.endEditBlock();
     Settle();
     std::printf("bare QPlainTextEdit: %d characters, %.0f ms, peak %ld MB (%ld MB before filling)\n",
                 Edit.document()->characterCount(), Clock.nsecsElapsed() / 1e6, PeakKilobytes() / 1024,
