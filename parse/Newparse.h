@@ -81,8 +81,8 @@ public:
 
     // The delimiters of a token of Kind whose bytes in the source, from
     // TokenOffset to TokenEndOffset, are Span. Only a formula group needs the
-    // span, for the brackets it was written with. Single characters have
-    // none.
+    // span, for the brackets it was written with. Words, numbers and single
+    // characters have none.
     static constexpr TDelimiters DelimitersOf(uint8_t, std::string_view = {}) { return {}; }
 
     uint8_t FTokenKind = tkEnd;
