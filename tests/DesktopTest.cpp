@@ -493,11 +493,19 @@ TEST(Window, AFileDroppedOntoTheWindowIsOpened)
     const QString Page = Dir.filePath("dropped.htm");
     WriteBytes(Page, "<b>dropped</b>");
     TEditorWindow W;
-    // Straight to the window: the application hands a drop only to the
-    // target of a drag that it runs itself. (The edit control's own drop,
-    // which reaches it through its viewport, is not driven here.)
+    // Straight to the window; and to the edit control's viewport, where a
+    // drop on the text arrives, entered first: the application hands a drop
+    // only to the widget that took the drag's entry.
+    const auto OnText = [&](QDropEvent& Drop) {
+        QWidget* Text = W.Editor().viewport();
+        QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, Drop.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Text, &Enter);
+        EXPECT_TRUE(Enter.isAccepted());
+        QApplication::sendEvent(Text, &Drop);
+    };
     const std::pair<const char*, std::function<void(QDropEvent&)>> Targets[] = {
-        {"on the window", [&](QDropEvent& Drop) { static_cast<QObject*>(W.Form.get())->event(&Drop); }}};
+        {"on the window", [&](QDropEvent& Drop) { static_cast<QObject*>(W.Form.get())->event(&Drop); }},
+        {"on the text", OnText}};
     for (const auto& [Where, DropOn] : Targets) {
         SCOPED_TRACE(Where);
         SetDocument(W.Editor(), "", 0);
