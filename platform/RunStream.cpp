@@ -49,7 +49,6 @@ size_t IndexOfCharacter(std::u16string_view Text, size_t Count)
 TRunStream::TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
                        std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready)
     : FText(std::move(Text)), FCp1252Bytes(std::move(Cp1252Bytes)),
-      FStandIns(FCp1252Bytes ? std::u16string_view() : std::u16string_view(FText), TNamedCharacters::BeyondAscii),
       FConversion(std::move(Conversion)), FReady(std::move(Ready))
 {
     FThread = std::thread([this] { Run(); });
@@ -150,14 +149,10 @@ void TRunStream::Colour()
     std::vector<TRtfRun> Waiting;
     size_t WaitingCharacters = 0;
     bool First = true;
-    const bool Named = FStandIns.Count() > 0;
-    FConversion->WriteDocument(FCp1252Bytes ? *FCp1252Bytes : FStandIns.Bytes(), [&](std::string_view Piece) {
+    const auto Take = [&](std::string_view Piece) {
         if (FPlainRest || FAbort)
             throw EStopped();
-        if (Named)
-            Reader.Feed(FStandIns.PutBack(Piece));
-        else
-            Reader.Feed(Piece);
+        Reader.Feed(Piece);
         std::vector<TRtfRun> Runs = Reader.TakeRuns();
         WaitingCharacters += CharactersOf(Runs);
         Waiting.insert(Waiting.end(), std::make_move_iterator(Runs.begin()), std::make_move_iterator(Runs.end()));
@@ -169,7 +164,11 @@ void TRunStream::Colour()
         First = false;
         Waiting.assign(1, std::move(Last));
         WaitingCharacters = Waiting.back().Text.size();
-    });
+    };
+    if (FCp1252Bytes)
+        FConversion->WriteDocument(*FCp1252Bytes, Take);
+    else
+        FConversion->WriteTextDocument(FText, Take);
     std::vector<TRtfRun> Rest = Reader.Finish();
     Waiting.insert(Waiting.end(), std::make_move_iterator(Rest.begin()), std::make_move_iterator(Rest.end()));
     TRunBatch Last = BatchOf(std::move(Waiting));

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "base/Rtf.h"
-#include "colour/RtfConv.h"
+
+class TSyntaxConversion;
 
 struct TRunBatch {
     std::vector<TRtfRun> Runs;
@@ -37,7 +38,7 @@ public:
     // on the stream's thread, when a batch comes to an empty queue: the
     // taker takes until Take says there is none left. A code page 1252
     // page is coloured from its file's bytes, Cp1252Bytes; any other from
-    // stand-ins, its characters named again piece by piece.
+    // its text, as the conversion colours a text read as Unicode.
     TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
                std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready);
     // Stops the thread and waits for it.
@@ -62,7 +63,6 @@ private:
 
     const std::u16string FText;
     const std::optional<std::string> FCp1252Bytes;
-    TStandIns FStandIns;
     std::unique_ptr<TSyntaxConversion> FConversion;
     std::function<void()> FReady;
 
