@@ -37,7 +37,7 @@ struct TOpen {
 void Open(THtmlForm& Form, const QString& Page, TOpen& Best)
 {
     TStopwatch Watch;
-    Form.Editor().LoadFromFile(Page);
+    LoadWhole(Form.Editor(), Page);
     const double Load = Watch.Elapsed().Wall;
     Watch.Restart();
     Form.repaint();

@@ -41,6 +41,17 @@ inline void Settle()
     QCoreApplication::processEvents();
 }
 
+// Opens Page in Edit whole. A coloured page comes in batches, the rest of
+// them after LoadFromFile returns, while the event loop turns: a benchmark
+// that went on at once would time a part of the page.
+template <typename TEdit>
+void LoadWhole(TEdit& Edit, const QString& Page)
+{
+    Edit.LoadFromFile(Page);
+    while (Edit.Loading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 inline void WriteFile(const QString& FileName, const std::string& Bytes)
 {
     QFile File(FileName);

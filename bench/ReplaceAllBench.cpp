@@ -65,7 +65,7 @@ struct TRun {
 
 TRun Time(TRichEdit& E, const QString& Page, const std::function<void()>& Replace)
 {
-    E.LoadFromFile(Page);
+    LoadWhole(E, Page);
     Settle();
     const TTime Time = Timed(Replace);
     return {Time.Cpu, Time.Wall, E.Text()};
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     const auto OnePass = [&] { ReplaceInOnePass(Edit, *Colouring, Search, Replacement); };
     const auto ByMatch = [&] { ReplaceMatchByMatch(Edit, *Colouring, Search, Replacement); };
     const auto Matches = [&](const QString& Page) {
-        Edit.LoadFromFile(Page);
+        LoadWhole(Edit, Page);
         return static_cast<int>(Edit.Text().count(Search));
     };
     const int SmallMatches = Matches(Small), LargeMatches = Matches(Large);

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     Settle();
 
     const auto Clear = [&] { Edit.clear(); };
-    const TTime Coloured = BestOf(Rounds, Clear, [&] { Edit.LoadFromFile(Large); });
+    const TTime Coloured = BestOf(Rounds, Clear, [&] { LoadWhole(Edit, Large); });
     const TTime Plain = BestOf(Rounds, Clear, [&] { Edit.setPlainText(Shown); });
 
     // The coloured load in its steps, as LoadFromFile takes them.
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     std::printf("Source: %zu bytes, %d lines; RTF: %zu bytes, %zu runs\n", Source.size(),
                 Edit.document()->blockCount(), Document.size(), Runs.size());
     std::printf("%-32s %12s  %12s\n", "", "clock", "processor");
-    Report("Coloured load (LoadFromFile)", Coloured);
+    Report("Coloured load, whole", Coloured);
     Report("  conversion (colouring)", Conversion);
     Report("  RTF reading", Reading);
     Report("  filling the document", Filling);
@@ -108,10 +108,10 @@ int main(int argc, char** argv)
     std::printf("%-32s %9.2f     %9.2f      (target <= 3)\n", "Load ratio coloured / plain", Coloured.Wall / Plain.Wall,
                 Coloured.Cpu / Plain.Cpu);
 
-    Edit.LoadFromFile(Large);
+    LoadWhole(Edit, Large);
     Settle();
     const TTime TypingLarge = TypingCost(Edit);
-    Edit.LoadFromFile(Small);
+    LoadWhole(Edit, Small);
     Settle();
     const TTime TypingSmall = TypingCost(Edit);
     std::printf("%-32s %9.1f us  %9.1f us\n", "Typing at the end, large page", TypingLarge.Wall, TypingLarge.Cpu);

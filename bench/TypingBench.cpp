@@ -31,7 +31,7 @@ const QString Typed = "<b>word</b> &amp; more <#tag>\n";
 // Loads Page and puts the caret behind the first ">" from its middle on.
 void Open(TRichEdit& Edit, const QString& Page)
 {
-    Edit.LoadFromFile(Page);
+    LoadWhole(Edit, Page);
     const QTextCursor Close = Edit.document()->find(">", Edit.TextLength() / 2);
     Edit.SetSelStart(Close.isNull() ? Edit.TextLength() : Close.selectionEnd());
     Settle();

@@ -143,9 +143,10 @@ const char* const EditorMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "Ed
                                   "-", "EditSelectAll1"};
 // What would change, save or search a page still coming in: each would act
 // on a part of it.
-const char* const WholePageActions[] = {"FileSave1", "FileSaveAs1", "FileSaveEncoding1", "FilePrintCmd", "EditFind1",
-                                        "EditReplace1", "SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag",
-                                        "HRTag", "ParaTag", "BRTag"};
+const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileSaveEncoding1",   "FilePrintCmd",
+                                        "EditFind1",   "SearchFindNext1", "SearchFindPrevious1", "EditReplace1",
+                                        "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
+                                        "HRTag",       "ParaTag",         "BRTag"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>

@@ -602,8 +602,8 @@ TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
     const QString In = Dir.filePath("large.htm");
     WriteBytes(In, Page);
     OpenAnswer = In;
-    const QStringList Blocked = {"FileSave1", "FileSaveAs1", "FilePrintCmd", "EditFind1", "EditReplace1",
-                                 "EditPaste1", "SpecialTags", "BoldTag", "HRTag"};
+    const QStringList Blocked = {"FileSave1",   "FileSaveAs1", "FilePrintCmd", "EditFind1", "SearchFindNext1",
+                                 "EditReplace1", "EditPaste1", "SpecialTags",  "BoldTag",   "HRTag"};
     W->Form->Action("FileOpen1")->trigger();
     ASSERT_TRUE(W->Editor().Loading());
     for (const QString& Name : Blocked)
