@@ -135,8 +135,17 @@ TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
         if (!FColouring)
             FChangeRecorded = true;
     });
+    connect(&Editor, &TRichEdit::KeyEdited, this, &TLiveColouring::KeyEdited);
     connect(&Editor, &QPlainTextEdit::textChanged, this, &TLiveColouring::EditorChange);
     connect(&Editor, &QPlainTextEdit::selectionChanged, this, &TLiveColouring::EditorSelectionChange);
+}
+
+// A key's change is coloured inside the key's own edit block, so that its
+// line is laid out once for the key and its colour together.
+void TLiveColouring::KeyEdited()
+{
+    HighlightTag(GetTagAtCaret());
+    FKeyColoured = true;
 }
 
 void TLiveColouring::EditorChange()
@@ -144,6 +153,8 @@ void TLiveColouring::EditorChange()
     if (FColouring)
         return;
     const bool Recorded = std::exchange(FChangeRecorded, false);
+    if (std::exchange(FKeyColoured, false))
+        return;
     if (!Recorded && FEditor.document()->isUndoRedoEnabled())
         return;
     HighlightTag(GetTagAtCaret());

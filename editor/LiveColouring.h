@@ -21,6 +21,8 @@ public:
     // The change handler: colours the range at the caret unless the change
     // was an undo or a redo, which bring their formats back themselves.
     void EditorChange();
+    // The handler of a key's change, called inside the key's edit block.
+    void KeyEdited();
     // The selection-change handler: moving the caret colours nothing.
     void EditorSelectionChange();
 
@@ -46,4 +48,6 @@ private:
     bool FColouring = false;
     // Set when the change being reported added an undo step.
     bool FChangeRecorded = false;
+    // Set when the change being reported was a key's, coloured already.
+    bool FKeyColoured = false;
 };

@@ -121,6 +121,7 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
             EndRun();
     });
     connect(this, &QPlainTextEdit::modificationChanged, this, [this] { EndRun(); });
+    connect(document(), &QTextDocument::contentsChange, this, &TRichEdit::KeepLongLinesShaped);
     FScreenColours = new TScreenColours(*this);
 }
 
@@ -131,6 +132,21 @@ void TRichEdit::changeEvent(QEvent* Event)
     QPlainTextEdit::changeEvent(Event);
     if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
         FScreenColours->FollowPalette();
+}
+
+// Qt drops a line's shaped glyphs after every layout and every paint, and
+// shapes the whole line again for the next caret position it measures. For a
+// long line that is most of a key's cost, so a long line keeps its glyphs, at
+// some tens of bytes a character, until it changes again.
+void TRichEdit::KeepLongLinesShaped(int From, int, int Added)
+{
+    const QTextBlock Last = document()->findBlock(From + Added);
+    for (QTextBlock Block = document()->findBlock(From); Block.isValid(); Block = Block.next()) {
+        if (Block.length() >= LongLine)
+            Block.layout()->setCacheEnabled(true);
+        if (Block == Last)
+            break;
+    }
 }
 
 TRichEdit::~TRichEdit()
@@ -260,7 +276,7 @@ void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Brea
         FInBatches = true;
         emit LoadingChanged(true);
     }
-    InsertBatch(First);
+    InsertBatch(std::move(First), true);
     if (FLoad)
         SetSelStart(0);
 }
@@ -293,7 +309,7 @@ void TRichEdit::TakeBatches()
     Clock.start();
     TRunBatch Batch;
     while (FLoad && Clock.elapsed() < SliceMilliseconds && FLoad->Take(Batch, false))
-        InsertBatch(Batch);
+        InsertBatch(std::move(Batch));
     if (!FLoad)
         return;
     emit LoadProgress();
@@ -301,22 +317,48 @@ void TRichEdit::TakeBatches()
         QTimer::singleShot(0, this, &TRichEdit::TakeBatches);
 }
 
+namespace {
+
+bool EndsALine(const TRunBatch& Batch)
+{
+    return std::any_of(Batch.Runs.begin(), Batch.Runs.end(),
+                       [](const TRtfRun& Run) { return Run.Text.find(u'\n') != std::u16string::npos; });
+}
+
+} // namespace
+
+// Qt lays a line out whole whenever text is added to it, so a batch that ends
+// no line waits for the one that does: a line as long as the page is laid
+// out once, not once for every batch. The first batch goes in at once, for
+// the window to show the page's beginning.
 // Batches before the last go in unannounced: nothing answers a change of
 // the text until the page is whole. The last one is announced with the caret
 // at the end of the text, as a load in one piece announces the page.
-void TRichEdit::InsertBatch(const TRunBatch& Batch)
+void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
 {
+    const bool Last = Batch.Last;
+    const bool Held = !First && !Last && !EndsALine(Batch);
+    FHeldBatches.push_back(std::move(Batch));
+    if (Held)
+        return;
+    const std::vector<TRunBatch> Batches = std::exchange(FHeldBatches, {});
     QTextCursor End(document());
     End.movePosition(QTextCursor::End);
-    if (!Batch.Last) {
+    const auto InsertAll = [&] {
+        End.beginEditBlock();
+        for (const TRunBatch& Each : Batches)
+            InsertRunsAt(End, Each.Runs, FLoadFormats, Each.Plain);
+        End.endEditBlock();
+    };
+    if (!Last) {
         const QSignalBlocker Quiet(this);
-        InsertRunsAt(End, Batch.Runs, FLoadFormats, Batch.Plain);
+        InsertAll();
         document()->setModified(false);
         return;
     }
     const int Caret = textCursor().position();
     setTextCursor(End);
-    InsertRunsAt(End, Batch.Runs, FLoadFormats, Batch.Plain);
+    InsertAll();
     EndLoad(Caret);
 }
 
@@ -324,6 +366,7 @@ void TRichEdit::EndLoad(int Caret)
 {
     FLoad.reset();
     FLoadFormats.clear();
+    FHeldBatches.clear();
     MarkOwnLineBreaks(FLoadBreaks);
     FLoadBreaks = {};
     document()->setUndoRedoEnabled(true);
@@ -343,6 +386,7 @@ void TRichEdit::AbandonLoad()
         return;
     FLoad.reset();
     FLoadFormats.clear();
+    FHeldBatches.clear();
     document()->setUndoRedoEnabled(true);
     if (FInBatches) {
         FInBatches = false;
@@ -779,12 +823,14 @@ bool IsBlank(QChar C)
 
 // Qt records a typed character, and a character taken away by Backspace or
 // Delete, as a bare undo step, and each re-formatting by the live colouring
-// as one more. Such a key runs inside an edit block, so that whatever
-// answers the change (the live colouring) joins it and undo never stops at a
-// change of formats alone; and a key that goes on a run of its kind joins the
-// block of the key before, so that a word typed is undone at once, as in
-// other editors. Other keys get no block: an empty one still reports a
-// change of the text; nor do keys while the control takes no typing.
+// as one more. Such a key runs inside an edit block, and announces itself
+// (KeyEdited) before the block ends, so that whatever answers the change (the
+// live colouring) joins it: undo never stops at a change of formats alone,
+// and the line is laid out once for the key and its colour. A key that goes
+// on a run of its kind joins the block of the key before, so that a word
+// typed is undone at once, as in other editors. Other keys get no block: an
+// empty one still reports a change of the text; nor do keys while the
+// control takes no typing, nor Undo and Redo, which add no step.
 void TRichEdit::keyPressEvent(QKeyEvent* Event)
 {
     if (FOnPasteKey && Event->matches(QKeySequence::Paste)) {
@@ -792,7 +838,8 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
         return;
     }
     const int Key = Event->key();
-    if (isReadOnly() || (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)) {
+    if (isReadOnly() || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo) ||
+        (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)) {
         QPlainTextEdit::keyPressEvent(Event);
         return;
     }
@@ -830,10 +877,14 @@ void TRichEdit::RunKey(TKeyKind Kind, const QString& Text, const std::function<v
         Block.beginEditBlock();
     FKeyChanged = false;
     {
-        // The document reports the key's changes, and the colouring answers
-        // them, when the block ends.
+        // The document reports the key's changes when the block ends. A key
+        // that changed the text added a step, or in a run changed the length
+        // of the text within the step it joined.
         const QScopedValueRollback<bool> InKey(FInKey, true);
+        const int Steps = document()->availableUndoSteps(), Length = document()->characterCount();
         Key();
+        if (document()->availableUndoSteps() > Steps || document()->characterCount() != Length)
+            emit KeyEdited();
         Block.endEditBlock();
     }
     // A key that changed nothing added no step that a next key could join.

@@ -147,6 +147,9 @@ signals:
     void LoadingChanged(bool Loading);
     // A batch went in.
     void LoadProgress();
+    // A key changed the text, with an undo step: emitted inside the key's
+    // edit block, before the change is laid out or reported by textChanged.
+    void KeyEdited();
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -182,6 +185,9 @@ private:
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;
 
+    static constexpr int LongLine = 4096;
+    void KeepLongLinesShaped(int From, int Removed, int Added);
+
     using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
     void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
     static void InsertWithCarriageReturns(QTextCursor& Cursor, QStringView Shown, std::u16string_view Text,
@@ -189,7 +195,7 @@ private:
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
     void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks);
-    void InsertBatch(const TRunBatch& Batch);
+    void InsertBatch(TRunBatch Batch, bool First = false);
     void AbandonLoad();
     void TakeBatches();
     void EndLoad(int Caret);
@@ -211,6 +217,7 @@ private:
     std::unique_ptr<TRunStream> FLoad;
     TFormatCache FLoadFormats;
     TLineBreaks FLoadBreaks;  // set on the page's lines once they are all in
+    std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
     bool FInBatches = false;
 };
 

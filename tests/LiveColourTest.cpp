@@ -2,6 +2,8 @@
 // document's formats read back. The document starts in a marker format that
 // none of the colouring's renderings gives, so the codes show exactly which
 // characters were re-formatted and how (FormatCodes in EditorWindow.h).
+#include <QSignalSpy>
+
 #include "EditorWindow.h"
 #include "editor/LiveColouring.h"
 
@@ -101,8 +103,12 @@ struct TUndoneKey {
     QString Codes;  // after the key
 };
 
+const QString LongLineBefore(10000, u'x'), LongLineAfter(10000, u'y');
+
 const TUndoneKey UndoneKeys[] = {
     {"a letter that closes a tag", "a <b b", 4, ">", "MMTTTMM"},
+    {"a letter that closes a tag in a long line", LongLineBefore + "a <b b" + LongLineAfter, 10004, ">",
+     QString(10002, u'M') + "TTT" + QString(10002, u'M')},
     {"Backspace", "a <bx> b", 5, "\b", "MMTTTMM"},
     {"Delete", "a <bx> b", 4, "\x7f", "MMTTTMM"},
     {"Enter", "a <b> c", 6, "\n", "MMMMMM|P"},
@@ -124,6 +130,22 @@ TEST(LiveColour, OneUndoTakesBackAKeyWithItsColouring)
         EXPECT_FALSE(E.Modified()) << "the colouring left the document modified";
         EXPECT_FALSE(E.CanUndo());
         EXPECT_TRUE(E.document()->isRedoAvailable()) << "something after the undo ended the redo history";
+    }
+}
+
+// Qt lays a line out whole whenever it changes, so a key and its colouring
+// reach the document as one change: two would lay a long line out twice.
+TEST(LiveColour, AKeyAndItsColouringAreOneChangeOfTheDocument)
+{
+    TColouredEdit W;
+    TRichEdit& E = W.Editor();
+    for (const TUndoneKey& Row : UndoneKeys) {
+        SCOPED_TRACE(Row.Name);
+        SetDocument(E, Row.Text, Row.Caret);
+        QSignalSpy Changes(E.document(), &QTextDocument::contentsChange);
+        Type(E, Row.Key);
+        EXPECT_EQ(Codes(E), Row.Codes);
+        EXPECT_EQ(Changes.size(), 1);
     }
 }
 

@@ -395,10 +395,12 @@ std::string LargePage()
 }
 
 // What a load in one piece made of Source: the conversion's document read
-// whole, its runs inserted at once and answered as one change.
+// whole, lines of any length, its runs inserted at once and answered as one
+// change.
 void LoadInOnePiece(TRichEdit& Edit, const std::string& Source)
 {
     const auto Conversion = CreateConversionFor("page.htm");
+    dynamic_cast<TSyntaxConversion&>(*Conversion).SetLineLimit(TLineLimit::llNone);
     TStringStream Stream(Source);
     std::string Document;
     char Buffer[1 << 16];
@@ -549,6 +551,50 @@ TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
             Edit.SetPlainText(true);
             EXPECT_TRUE(Edit.FileBytes() == Case.Page);
             EXPECT_FALSE(Edit.Modified());
+        }
+}
+
+// Qt lays a line out whole whenever text is added to it, so a line several
+// batches long goes in with the batch that begins it and then whole, not
+// batch by batch: a page that is one line would be laid out once for every
+// batch. The page ends as a load in one piece would end it, and saves back
+// its bytes, coloured to the end or not.
+TEST_F(RichEditTest, ALineSeveralBatchesLongGoesInWhole)
+{
+    std::string Line;
+    while (Line.size() < 160 * 1024)
+        Line += "<p>x&amp;</p> ";
+    const std::string Pages[] = {Line, "<html>\r\n" + Line + "\r\n" + LargePage()};
+    for (const std::string& Page : Pages)
+        for (const bool Stop : {false, true}) {
+            SCOPED_TRACE(std::string(Stop ? "colouring stopped, " : "coloured to the end, ") + Page.substr(0, 10));
+            TRichEdit Reference;
+            LoadInOnePiece(Reference, Page);
+            const auto LineStart = static_cast<int>(Reference.Text().indexOf(QString::fromStdString(Line)));
+            const int LineEnd = LineStart + static_cast<int>(Line.size());
+
+            Load(Page, "long.htm");
+            ASSERT_TRUE(Edit.Loading());
+            EXPECT_GT(Edit.TextLength(), LineStart) << "the first batch shows at once";
+            int LaterChangesOfTheLine = 0;
+            const auto Counting = QObject::connect(Edit.document(), &QTextDocument::contentsChange,
+                                                   [&](int From, int, int Added) {
+                                                       if (From < LineEnd && From + Added > LineStart)
+                                                           ++LaterChangesOfTheLine;
+                                                   });
+            if (Stop)
+                Edit.StopColouring();
+            WaitForTheLoad(Edit);
+            QObject::disconnect(Counting);
+            ASSERT_FALSE(Edit.Loading());
+            EXPECT_EQ(LaterChangesOfTheLine, 1);
+            EXPECT_EQ(Edit.Text(), Reference.Text());
+            if (!Stop) {
+                EXPECT_TRUE(Edit.Runs(0, Edit.TextLength()) == Reference.Runs(0, Reference.TextLength()));
+            }
+            Edit.SetPlainText(true);
+            EXPECT_TRUE(Edit.FileBytes() == Page);
+            Edit.SetPlainText(false);
         }
 }
 
