@@ -25,6 +25,7 @@ TLineNumberArea::TLineNumberArea(TRichEdit& Editor) : QWidget(&Editor), FEditor(
 {
     setObjectName("LineNumbers");
     connect(&FEditor, &QPlainTextEdit::blockCountChanged, this, &TLineNumberArea::UpdateWidth);
+    connect(&FEditor, &TRichEdit::LoadingChanged, this, &TLineNumberArea::UpdateWidth);
     connect(&FEditor, &QPlainTextEdit::updateRequest, this, &TLineNumberArea::UpdateArea);
     // The current line's number is drawn apart from the others.
     connect(&FEditor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
@@ -45,7 +46,10 @@ int TLineNumberArea::AreaWidth() const
 {
     if (!FShown)
         return 0;
-    const int Lines = std::max(FEditor.blockCount(), 1);
+    // Room for the page's last line from the start of its load: a margin
+    // that widened as the last lines came in would change the width of the
+    // text, and so lay every line of the page out again.
+    const int Lines = std::max(FEditor.PageLineCount(), 1);
     // At least three digits, so that the text does not shift while a short
     // page grows.
     return 2 * Padding + FEditor.fontMetrics().horizontalAdvance(u'9') * std::max(Digits(Lines), 3);

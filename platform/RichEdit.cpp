@@ -176,11 +176,12 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
         Syntax->SetLineLimit(TLineLimit::llNone);
         Conversion.release();
         const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
+        const auto Lines = static_cast<int>(std::count(File.Text.begin(), File.Text.end(), u'\n') + 1);
         LoadInBatches(std::make_unique<TRunStream>(
                           std::move(File.Text), Cp1252 ? std::optional(std::move(Bytes)) : std::nullopt,
                           std::unique_ptr<TSyntaxConversion>(Syntax),
                           [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); }),
-                      std::move(Breaks));
+                      std::move(Breaks), Lines);
     } else {
         InsertConverted(*Conversion, Bytes, File);
         StartLoad(std::move(Breaks));
@@ -256,7 +257,7 @@ void TRichEdit::SetEncoding(const TEncoding& Value)
 
 // The first batch is waited for: a page that fails to colour fails before
 // any batch, and leaves the control as it was.
-void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks)
+void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines)
 {
     TRunBatch First;
     Load->Take(First, true);
@@ -274,6 +275,7 @@ void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Brea
         setReadOnly(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         FInBatches = true;
+        FLoadLines = Lines;
         emit LoadingChanged(true);
     }
     InsertBatch(std::move(First), true);

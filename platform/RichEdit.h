@@ -61,6 +61,9 @@ public:
     bool Loading() const { return FInBatches; }
     // The share of the page in, 0 to 1, while Loading.
     double LoadDone() const;
+    // The number of lines the page has once whole: blockCount() but while
+    // Loading, when the rest of its lines are still to come.
+    int PageLineCount() const { return FInBatches ? FLoadLines : blockCount(); }
     // The rest of the page goes in uncoloured, at once.
     void StopColouring();
     // Writes the raw text in plain-text mode (RTF otherwise) in the
@@ -194,7 +197,7 @@ private:
                                           const QTextCharFormat& Format);
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
-    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks);
+    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines);
     void InsertBatch(TRunBatch Batch, bool First = false);
     void AbandonLoad();
     void TakeBatches();
@@ -219,6 +222,7 @@ private:
     TLineBreaks FLoadBreaks;  // set on the page's lines once they are all in
     std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
     bool FInBatches = false;
+    int FLoadLines = 0;
 };
 
 // The refusal to save a character that the document's encoding cannot hold.

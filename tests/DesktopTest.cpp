@@ -25,8 +25,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "EditorWindow.h"
 #include "editor/About.h"
@@ -113,6 +115,40 @@ TEST(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
     EXPECT_EQ(Numbers.AreaWidth(), 0);
     EXPECT_FALSE(Numbers.isVisible());
     EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left());
+}
+
+// A page that comes in batches has its margin sized for its last line from
+// the first batch on: a margin that widened when the last lines came in would
+// change the text's width and lay every line of the page out again.
+TEST(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    std::string Page;
+    for (int I = 0; Page.size() < 600 * 1024; ++I)
+        Page += "<p>" + std::to_string(I) + "</p>\n";
+    const QString Name = Dir.filePath("large.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Page.data(), static_cast<qint64>(Page.size()));
+    File.close();
+
+    TRichEdit Editor;
+    Editor.resize(400, 300);
+    TLineNumberArea Numbers(Editor);
+    Editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+    const int Empty = Numbers.AreaWidth();
+    Editor.LoadFromFile(Name);
+    ASSERT_TRUE(Editor.Loading());
+    const int Loading = Numbers.AreaWidth();
+    EXPECT_GT(Loading, Empty) << "five digits from the first batch on";
+    EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left() + Loading);
+    for (int Round = 0; Editor.Loading() && Round < 100000; ++Round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(Editor.Loading());
+    EXPECT_EQ(Editor.blockCount(), static_cast<int>(std::count(Page.begin(), Page.end(), '\n')) + 1);
+    EXPECT_EQ(Numbers.AreaWidth(), Loading);
 }
 
 TEST(LineNumbers, TheVisibleLinesAreNumbered)
