@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -185,4 +189,45 @@ TEST(ScreenColours, AControlFollowsItsPaletteAndCopiesTheDocumentsOwnColours)
     const int Typed = Edit.TextLength() - 3;
     EXPECT_NE(FormatAt(Edit, Typed).foreground().color(), ShownColour(Edit, Typed)) << "navy is shown lighter";
     EXPECT_GE(ContrastRatio(ShownColour(Edit, Typed), QColor(0x23, 0x26, 0x29)), MinimumContrast);
+}
+
+// Print gives the document's colours, whatever the screen shows: a comment
+// printed from a dark palette is navy on the page, not the lighter blue.
+TEST(ScreenColours, PrintKeepsTheDocumentsOwnColours)
+{
+    if (QProcess::execute("pdftoppm", {"-v"}) < 0)
+        GTEST_SKIP() << "pdftoppm is not installed";
+    QTemporaryDir Dir;
+    TRichEdit Edit;
+    QString Page;
+    for (int I = 0; I < 8; ++I)
+        Page += "<!-- WWWWWWWWWWWWWWWWWWWWWWWW -->\n";
+    Edit.InsertRuns(ReadRtf(HtmlRtfDocument(Page.toStdU16String())));
+    Edit.setPalette(PaletteWithBase(QColor(0x23, 0x26, 0x29), QColor(0xef, 0xf0, 0xf1)));
+    Edit.show();
+    const QColor Shown = ShownColour(Edit, 5);
+    ASSERT_NE(Shown, QColor(0, 0, 128)) << "the screen shows the comment lighter";
+
+    QPrinter Printer;
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Dir.filePath("printed.pdf"));
+    Edit.PrintTo(Printer, "printed");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", Dir.filePath("printed.pdf"),
+                                             Dir.filePath("page")}),
+              0);
+    const QImage Printed(Dir.filePath("page-1.png"));
+    ASSERT_FALSE(Printed.isNull());
+    // Ink near navy against ink near the colour shown on the screen.
+    const auto Near = [](QColor A, QColor B) {
+        return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue()) < 60;
+    };
+    int Navy = 0, Light = 0;
+    for (int Y = 0; Y < Printed.height(); ++Y)
+        for (int X = 0; X < Printed.width(); ++X) {
+            const QColor Ink = Printed.pixelColor(X, Y);
+            Navy += Near(Ink, QColor(0, 0, 128));
+            Light += Near(Ink, Shown);
+        }
+    EXPECT_GT(Navy, 50);
+    EXPECT_EQ(Light, 0);
 }
