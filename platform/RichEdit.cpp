@@ -177,11 +177,11 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
         Conversion.release();
         const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
         const auto Lines = static_cast<int>(std::count(File.Text.begin(), File.Text.end(), u'\n') + 1);
-        LoadInBatches(std::make_unique<TRunStream>(
-                          std::move(File.Text), Cp1252 ? std::optional(std::move(Bytes)) : std::nullopt,
-                          std::unique_ptr<TSyntaxConversion>(Syntax),
-                          [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); }),
-                      std::move(Breaks), Lines);
+        const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
+        auto Load = std::make_unique<TRunStream>(std::move(File.Text),
+                                                 Cp1252 ? std::optional(std::move(Bytes)) : std::nullopt,
+                                                 std::unique_ptr<TSyntaxConversion>(Syntax), Ready);
+        LoadInBatches(std::move(Load), std::move(Breaks), Lines);
     } else {
         InsertConverted(*Conversion, Bytes, File);
         StartLoad(std::move(Breaks));
