@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,15 @@ inline void UseOffscreenPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A window benchmark keeps its state, recovery copies included, in a folder
+// of its own: a copy left by a run that was stopped would otherwise be
+// offered, in a dialog that waits for an answer, to every later run.
+inline void UseOwnStateFolder()
+{
+    static QTemporaryDir Folder;
+    qputenv("XDG_STATE_HOME", Folder.path().toLocal8Bit());
 }
 
 // The size given as argument Index, or Default when there is none; a size

@@ -69,6 +69,7 @@ double KeyMicroseconds(const TTime& Round)
 int main(int argc, char** argv)
 {
     UseOffscreenPlatform();
+    UseOwnStateFolder();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
     const double Megabytes = SizeArgument(argc, argv, 1, 10.0, "TypingBench [MEGABYTES]");
