@@ -85,15 +85,22 @@ int WriteRuns(const char* Page, const char* Out)
     return 0;
 }
 
+// Shows Edit, empty, at the size both measurements use; the peak memory
+// before anything goes in.
+long ShowEmpty(QPlainTextEdit& Edit)
+{
+    Edit.resize(1000, 700);
+    Edit.show();
+    Settle();
+    return PeakKilobytes();
+}
+
 // The runs go in one by one at the end of the document, undo off, each
 // format built once: the least that Qt's document needs for them.
 int FillBare(const char* Runs)
 {
     QPlainTextEdit Edit;
-    Edit.resize(1000, 700);
-    Edit.show();
-    Settle();
-    const long Before = PeakKilobytes();
+    const long Before = ShowEmpty(Edit);
     QElapsedTimer Clock;
     Clock.start();
     std::ifstream File(Runs, std::ios::binary);
@@ -134,10 +141,7 @@ int FillBare(const char* Runs)
 int OpenInControl(const char* Page)
 {
     TRichEdit Edit;
-    Edit.resize(1000, 700);
-    Edit.show();
-    Settle();
-    const long Before = PeakKilobytes();
+    const long Before = ShowEmpty(Edit);
     QElapsedTimer Clock;
     Clock.start();
     Edit.LoadFromFile(Page);
