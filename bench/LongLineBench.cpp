@@ -68,8 +68,7 @@ double KeyMs(TRichEdit& Edit)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    UseOwnStateFolder();
+    PrepareWindowBenchmark();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
     const double Megabytes = SizeArgument(argc, argv, 1, 2.0, "LongLineBench [MEGABYTES]");

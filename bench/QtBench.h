@@ -32,6 +32,13 @@ inline void UseOwnStateFolder()
     qputenv("XDG_STATE_HOME", Folder.path().toLocal8Bit());
 }
 
+// Before the application is made, for a benchmark of the main window.
+inline void PrepareWindowBenchmark()
+{
+    UseOffscreenPlatform();
+    UseOwnStateFolder();
+}
+
 // The size given as argument Index, or Default when there is none; a size
 // that is no positive number stops the benchmark with Usage.
 inline double SizeArgument(int argc, char** argv, int Index, double Default, const char* Usage)

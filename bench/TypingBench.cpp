@@ -68,8 +68,7 @@ double KeyMicroseconds(const TTime& Round)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    UseOwnStateFolder();
+    PrepareWindowBenchmark();
     RegisterConversionFormats();
     QApplication Application(argc, argv);
     const double Megabytes = SizeArgument(argc, argv, 1, 10.0, "TypingBench [MEGABYTES]");

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "EditorWindow.h"
+#include "Loading.h"
 #include "editor/About.h"
 #include "editor/DocumentStatus.h"
 #include "editor/FindDialogs.h"
@@ -93,14 +94,23 @@ void AnswerNextModal(const std::function<void(QWidget&)>& Answer)
 // ---------------------------------------------------------------------------
 // The line-number margin
 
-TEST(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
-{
+// An edit control of 400 x 300 with its margin, shown.
+class LineNumbers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Editor.resize(400, 300);
+        Editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+    }
+
     TRichEdit Editor;
-    Editor.resize(400, 300);
+    TLineNumberArea Numbers{Editor};
+};
+
+TEST_F(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
+{
     Editor.setPlainText(Lines(3));
-    TLineNumberArea Numbers(Editor);
-    Editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
 
     const int Short = Numbers.AreaWidth();
     EXPECT_GT(Short, 0);
@@ -120,7 +130,7 @@ TEST(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
 // A page that comes in batches has its margin sized for its last line from
 // the first batch on: a margin that widened when the last lines came in would
 // change the text's width and lay every line of the page out again.
-TEST(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
+TEST_F(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
 {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
@@ -133,32 +143,21 @@ TEST(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
     File.write(Page.data(), static_cast<qint64>(Page.size()));
     File.close();
 
-    TRichEdit Editor;
-    Editor.resize(400, 300);
-    TLineNumberArea Numbers(Editor);
-    Editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
     const int Empty = Numbers.AreaWidth();
     Editor.LoadFromFile(Name);
     ASSERT_TRUE(Editor.Loading());
     const int Loading = Numbers.AreaWidth();
     EXPECT_GT(Loading, Empty) << "five digits from the first batch on";
     EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left() + Loading);
-    for (int Round = 0; Editor.Loading() && Round < 100000; ++Round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitForTheLoad(Editor);
     ASSERT_FALSE(Editor.Loading());
     EXPECT_EQ(Editor.blockCount(), static_cast<int>(std::count(Page.begin(), Page.end(), '\n')) + 1);
     EXPECT_EQ(Numbers.AreaWidth(), Loading);
 }
 
-TEST(LineNumbers, TheVisibleLinesAreNumbered)
+TEST_F(LineNumbers, TheVisibleLinesAreNumbered)
 {
-    TRichEdit Editor;
-    Editor.resize(400, 300);
     Editor.setPlainText(Lines(200));
-    TLineNumberArea Numbers(Editor);
-    Editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
 
     // Each line's number is drawn in the top part of its own line only:
     // ink in the rows of the first line and of a line far down the screen.

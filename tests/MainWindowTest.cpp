@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "EditorWindow.h"
+#include "Loading.h"
 #include "editor/DocumentGuard.h"
 #include "editor/Pictures.h"
 
@@ -614,8 +615,7 @@ TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
     auto* Stop = W->Form->findChild<QPushButton*>("StopColouring");
     ASSERT_NE(Stop, nullptr);
     Stop->click();
-    for (int Round = 0; W->Editor().Loading() && Round < 100000; ++Round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitForTheLoad(W->Editor());
     ASSERT_FALSE(W->Editor().Loading());
     EXPECT_EQ(W->Editor().TextLength(), Page.size() - Page.count('\r'));
     for (const QString& Name : Blocked) {

@@ -24,6 +24,7 @@
 
 #include <QSignalSpy>
 
+#include "Loading.h"
 #include "base/Classes.h"
 #include "base/Conversion.h"
 #include "colour/RtfConv.h"
@@ -412,12 +413,6 @@ void LoadInOnePiece(TRichEdit& Edit, const std::string& Source)
     Edit.document()->setUndoRedoEnabled(true);
     Edit.SetSelStart(0);
     Edit.document()->setModified(false);
-}
-
-void WaitForTheLoad(TRichEdit& Edit)
-{
-    for (int Round = 0; Edit.Loading() && Round < 100000; ++Round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_F(RichEditTest, ALargePageComesInBatchesAndEndsAsALoadInOnePiece)
