@@ -1,0 +1,234 @@
+#include "platform/LongLines.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+// Where Text, a line longer than the longest piece, is cut into pieces: each
+// piece ends after the last '>' in the second half of the longest piece that
+// it may be, so that the line wraps between tags; else after the last blank
+// there; else at the longest piece, but never between the two halves of a
+// character beyond U+FFFF.
+std::vector<int> PieceEnds(QStringView Text)
+{
+    std::vector<int> Ends;
+    for (int From = 0; Text.size() - From > LongLineLength;) {
+        const int Half = From + LongLineLength / 2;
+        const QStringView Window = Text.mid(Half, LongLineLength / 2);
+        int End = From + LongLineLength;
+        if (const qsizetype Tag = Window.lastIndexOf(u'>'); Tag >= 0)
+            End = Half + static_cast<int>(Tag) + 1;
+        else if (const qsizetype Blank = Window.lastIndexOf(u' '); Blank >= 0)
+            End = Half + static_cast<int>(Blank) + 1;
+        else if (Text[End - 1].isHighSurrogate())
+            --End;
+        Ends.push_back(End);
+        From = End;
+    }
+    return Ends;
+}
+
+// The continuations whose formats the document holds at all: none in a page
+// that never had a long line, which then needs no look at its blocks.
+bool MayHaveContinuations(const QTextDocument& Document)
+{
+    const QList<QTextFormat> Formats = Document.allFormats();
+    return std::any_of(Formats.begin(), Formats.end(), [](const QTextFormat& Format) {
+        return Format.isBlockFormat() && Format.hasProperty(ContinuationProperty);
+    });
+}
+
+// Visits the first block of each line that has a block in [From, To]; the
+// visit may add blocks to its line.
+template <class TVisit>
+void ForLinesIn(QTextDocument& Document, int From, int To, TVisit Visit)
+{
+    const QTextBlock Stop = LastBlockOfLine(Document.findBlock(To)).next();
+    for (QTextBlock Block = FirstBlockOfLine(Document.findBlock(From)); Block.isValid() && Block != Stop;) {
+        const QTextBlock Next = LastBlockOfLine(Block).next();
+        Visit(Block);
+        Block = Next;
+    }
+}
+
+} // namespace
+
+bool IsContinuation(const QTextBlock& Block)
+{
+    return Block.isValid() && Block.blockFormat().hasProperty(ContinuationProperty);
+}
+
+bool IsJoiningSeparator(const QTextDocument& Document, int Position)
+{
+    if (Document.characterAt(Position) != QChar::ParagraphSeparator)
+        return false;
+    const QTextBlock Next = Document.findBlock(Position + 1);
+    return Next.position() == Position + 1 && IsContinuation(Next);
+}
+
+QTextBlock FirstBlockOfLine(QTextBlock Block)
+{
+    while (IsContinuation(Block))
+        Block = Block.previous();
+    return Block;
+}
+
+QTextBlock LastBlockOfLine(QTextBlock Block)
+{
+    while (IsContinuation(Block.next()))
+        Block = Block.next();
+    return Block;
+}
+
+int TJoinedLine::DocumentPosition(int Offset) const
+{
+    const auto Before = std::upper_bound(Joins.begin(), Joins.end(), Offset) - Joins.begin();
+    return Position + Offset + static_cast<int>(Before);
+}
+
+int TJoinedLine::OffsetOf(int DocumentPosition) const
+{
+    // The separator before the continuation at Joins[K] stands at
+    // Position + Joins[K] + K.
+    int Offset = DocumentPosition - Position;
+    for (size_t K = 0; K < Joins.size() && Position + Joins[K] + static_cast<int>(K) < DocumentPosition; ++K)
+        --Offset;
+    return Offset;
+}
+
+TJoinedLine JoinedLineOf(const QTextBlock& Block)
+{
+    QTextBlock Piece = FirstBlockOfLine(Block);
+    TJoinedLine Line{Piece.text(), Piece.position(), {}};
+    for (Piece = Piece.next(); IsContinuation(Piece); Piece = Piece.next()) {
+        Line.Joins.push_back(static_cast<int>(Line.Text.size()));
+        Line.Text += Piece.text();
+    }
+    return Line;
+}
+
+// A piece goes in from the end of its block back, so that the block's text
+// is read once and the cuts before stay where they were; in one edit block,
+// so that Qt lays the line out once, in pieces.
+void SplitLongLines(QTextDocument& Document, int From, int To)
+{
+    QTextCursor Cursor(&Document);
+    Cursor.beginEditBlock();
+    ForLinesIn(Document, From, To, [&](QTextBlock Block) {
+        for (;;) {
+            const QTextBlock Next = Block.next();  // the next piece, before cuts add any
+            if (Block.length() - 1 > LongLineLength) {
+                QTextBlockFormat Piece = Block.blockFormat();
+                Piece.setProperty(ContinuationProperty, true);
+                const std::vector<int> Ends = PieceEnds(Block.text());
+                for (auto End = Ends.rbegin(); End != Ends.rend(); ++End) {
+                    Cursor.setPosition(Block.position() + *End);
+                    Cursor.insertBlock(Piece, Cursor.charFormat());
+                }
+            }
+            if (!IsContinuation(Next))
+                break;
+            Block = Next;
+        }
+    });
+    Cursor.endEditBlock();
+}
+
+void JoinLongLines(QTextDocument& Document, int From, int To)
+{
+    std::vector<int> Separators;
+    ForLinesIn(Document, From, To, [&](const QTextBlock& First) {
+        for (QTextBlock Piece = First.next(); IsContinuation(Piece); Piece = Piece.next())
+            Separators.push_back(Piece.position() - 1);
+    });
+    QTextCursor Cursor(&Document);
+    Cursor.beginEditBlock();
+    // From the end, so that the positions before stay where they were. The
+    // piece that ends the line holds the format of its end (its own line
+    // break), so the joined block takes it, continuing a line or not as the
+    // block it joins.
+    for (auto It = Separators.rbegin(); It != Separators.rend(); ++It) {
+        Cursor.setPosition(*It + 1);
+        QTextBlockFormat Joined = Cursor.block().blockFormat();
+        Cursor.setPosition(*It);
+        if (!IsContinuation(Cursor.block()))
+            Joined.clearProperty(ContinuationProperty);
+        Cursor.deleteChar();
+        Cursor.setBlockFormat(Joined);
+    }
+    Cursor.endEditBlock();
+}
+
+void EndInsertedLines(QTextDocument& Document, int From, int To)
+{
+    if (To <= From || !MayHaveContinuations(Document))
+        return;
+    for (QTextBlock Block = Document.findBlock(From).next(); Block.isValid() && Block.position() <= To;
+         Block = Block.next()) {
+        if (!IsContinuation(Block))
+            continue;
+        QTextBlockFormat Own = Block.blockFormat();
+        Own.clearProperty(ContinuationProperty);
+        QTextCursor(Block).setBlockFormat(Own);
+    }
+}
+
+TLineIndex::TLineIndex(QTextDocument& Document) : QObject(&Document), FDocument(Document)
+{
+    connect(&Document, &QTextDocument::contentsChange, this, &TLineIndex::Change);
+}
+
+// The blocks that begin within the change are looked at again; those behind
+// it move with it.
+void TLineIndex::Change(int From, int Removed, int Added)
+{
+    const auto First = std::lower_bound(FContinuations.begin(), FContinuations.end(), From);
+    const auto Behind = std::upper_bound(First, FContinuations.end(), From + Removed);
+    for (auto It = Behind; It != FContinuations.end(); ++It)
+        *It += Added - Removed;
+    std::vector<int> Within;
+    if (MayHaveContinuations(FDocument)) {
+        QTextBlock Block = FDocument.findBlock(From);
+        if (Block.position() < From)
+            Block = Block.next();
+        for (; Block.isValid() && Block.position() <= From + Added; Block = Block.next())
+            if (IsContinuation(Block))
+                Within.push_back(Block.position());
+    }
+    const auto At = FContinuations.erase(First, Behind);
+    FContinuations.insert(At, Within.begin(), Within.end());
+}
+
+int TLineIndex::ContinuationsUpTo(int Position) const
+{
+    return static_cast<int>(std::upper_bound(FContinuations.begin(), FContinuations.end(), Position) -
+                            FContinuations.begin());
+}
+
+int TLineIndex::LineOf(const QTextBlock& Block) const
+{
+    return Block.blockNumber() - ContinuationsUpTo(Block.position());
+}
+
+// The first block of Line is the first block B with B - (continuations up
+// to B) == Line; no block before it can have more continuations up to it,
+// so stepping to Line + that count from Line on reaches it.
+QTextBlock TLineIndex::FirstBlockOf(int Line) const
+{
+    const int Last = LineCount() - 1;
+    Line = std::clamp(Line, 0, std::max(Last, 0));
+    for (int Number = Line;;) {
+        const QTextBlock Block = FDocument.findBlockByNumber(Number);
+        const int Next = Line + ContinuationsUpTo(Block.position());
+        if (Next == Number)
+            return Block;
+        Number = Next;
+    }
+}
+
+int TLineIndex::LineCount() const
+{
+    return FDocument.blockCount() - static_cast<int>(FContinuations.size());
+}

@@ -1,0 +1,85 @@
+// A line far longer than the window is wide, held as several blocks.
+//
+// Qt lays a block out whole on every change to it, so one key in a line of
+// two megabytes (a minified page) would cost a second, and the page would
+// take seconds to show. Such a line is held in pieces of a few thousand
+// characters: each piece after the first is a block of its own that carries
+// ContinuationProperty in its block format. The separator before such a
+// block is no line break: whatever reads the text for the file, the
+// clipboard, a search, the colouring or a line number joins the pieces again,
+// and the user sees the line wrap where a piece ends.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextBlock>
+#include <QTextFormat>
+#include <vector>
+
+class QTextDocument;
+
+constexpr int ContinuationProperty = QTextFormat::UserProperty + 3;
+
+// A line longer than this many characters is split into pieces no longer.
+constexpr int LongLineLength = 4096;
+
+bool IsContinuation(const QTextBlock& Block);
+// Whether the document's character at Position is the separator before a
+// continuation: one that breaks no line.
+bool IsJoiningSeparator(const QTextDocument& Document, int Position);
+// The first and the last block of the line that Block is part of.
+QTextBlock FirstBlockOfLine(QTextBlock Block);
+QTextBlock LastBlockOfLine(QTextBlock Block);
+
+// A whole line's text, its pieces joined, with the way back to the
+// document's positions.
+struct TJoinedLine {
+    QString Text;
+    // The document's position of the line's first character.
+    int Position = 0;
+    // The offsets in Text where a continuation begins, in order.
+    std::vector<int> Joins;
+
+    // The document's position of the character at Offset (Text.size() for
+    // the end of the line).
+    int DocumentPosition(int Offset) const;
+    // The offset in Text of the document's position Position (a separator
+    // between pieces counts as the character after it).
+    int OffsetOf(int DocumentPosition) const;
+};
+TJoinedLine JoinedLineOf(const QTextBlock& Block);
+
+// Splits each line that has a block in [From, To] and is longer than
+// LongLineLength into pieces, as one change of the document: a caller's
+// open edit block takes it in.
+void SplitLongLines(QTextDocument& Document, int From, int To);
+// Joins the pieces of the lines that have a block in [From, To] again.
+void JoinLongLines(QTextDocument& Document, int From, int To);
+// Text inserted at From, ending at To, ends a line at each of its line
+// breaks. Qt gives each block that an insertion adds the format of the block
+// it was split from, so a block split from a continuation would continue a
+// line too: the blocks that begin in (From, To] are made lines of their own.
+void EndInsertedLines(QTextDocument& Document, int From, int To);
+
+// The document's lines, counted through their pieces: kept as the document
+// changes, so that a line number costs no walk through the document.
+class TLineIndex : public QObject {
+public:
+    explicit TLineIndex(QTextDocument& Document);
+
+    // The line, counted from 0, that Block is part of.
+    int LineOf(const QTextBlock& Block) const;
+    // The first block of Line, counted from 0; the last line's beyond it.
+    QTextBlock FirstBlockOf(int Line) const;
+    int LineCount() const;
+    bool HasContinuations() const { return !FContinuations.empty(); }
+
+private:
+    void Change(int From, int Removed, int Added);
+    // How many continuations begin at or before Position.
+    int ContinuationsUpTo(int Position) const;
+
+    QTextDocument& FDocument;
+    // The positions of the continuation blocks, in order.
+    std::vector<int> FContinuations;
+};
