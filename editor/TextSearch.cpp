@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <vector>
 
 #include "base/Classes.h"
 #include "platform/LongLines.h"
@@ -41,15 +42,84 @@ TJoinedLine SearchedLineOf(const QTextBlock& Block)
     return Line;
 }
 
-QTextBlock NextLine(const QTextBlock& Block)
-{
-    return LastBlockOfLine(Block).next();
-}
+// The document's lines one after another, forward or backwards. A search
+// asks of every block whether it continues a line; the answer is one of its
+// block format, so it is worked out once for each format the blocks use:
+// a search through a page of ordinary lines then costs what Qt's own block
+// by block search costs.
+class TLineWalk {
+public:
+    // The line that holds Position.
+    TLineWalk(const QTextDocument& Document, int Position) : FKnown(Document.allFormats().size(), -1)
+    {
+        QTextBlock Block = Document.findBlock(Position);
+        while (Continues(Block))
+            Block = Block.previous();
+        Enter(Block);
+    }
 
-QTextBlock PreviousLine(const QTextBlock& Block)
-{
-    return FirstBlockOfLine(FirstBlockOfLine(Block).previous());
-}
+    bool AtLine() const { return FFirst.isValid(); }
+    const QString& Text() const { return FLine.Text; }
+    // The line with its place in the document, which is found from the
+    // document's root: only for a line that is searched from a position or
+    // that holds a match.
+    const TJoinedLine& Line()
+    {
+        if (FLine.Position < 0)
+            FLine.Position = FFirst.position();
+        return FLine;
+    }
+
+    void Next() { Enter(FAfter); }
+    void Previous()
+    {
+        const QTextBlock Last = FFirst.previous();
+        QTextBlock First = Last;
+        while (Continues(First))
+            First = First.previous();
+        Take(First, FFirst, First == Last);
+    }
+
+private:
+    void Enter(QTextBlock First)
+    {
+        QTextBlock After = First.next();
+        const bool OneBlock = !Continues(After);
+        while (Continues(After))
+            After = After.next();
+        Take(First, After, OneBlock);
+    }
+    void Take(QTextBlock First, QTextBlock After, bool OneBlock)
+    {
+        FFirst = First;
+        FAfter = After;
+        if (!First.isValid())
+            return;
+        if (!OneBlock) {
+            FLine = SearchedLineOf(First);
+            return;
+        }
+        FLine.Text = SearchedLine(First.text());
+        FLine.Position = -1;
+        FLine.Joins.clear();
+    }
+
+    bool Continues(const QTextBlock& Block)
+    {
+        if (!Block.isValid())
+            return false;
+        const auto Index = static_cast<size_t>(Block.blockFormatIndex());
+        if (Index >= FKnown.size())
+            return IsContinuation(Block);
+        if (FKnown[Index] < 0)
+            FKnown[Index] = IsContinuation(Block);
+        return FKnown[Index] == 1;
+    }
+
+    std::vector<signed char> FKnown;  // for each format: -1 not known yet
+    QTextBlock FFirst, FAfter;
+    TJoinedLine FLine;
+};
 
 // What one search looks for, and how.
 struct TLineSearch {
@@ -85,8 +155,10 @@ struct TLineMatch {
 };
 
 // The match in one line that QTextDocument::find finds in a block: the first
-// at or behind Offset, or, backwards, the last that starts at or before it;
-// in whole-word mode one with a letter or digit beside it is passed over.
+// at or behind Offset, or, backwards, the last that starts at or before it.
+// A pattern's match of no characters is passed over, and in whole-word mode
+// one with a letter or digit beside it, the search going on one character
+// behind it, or backwards before it.
 TLineMatch FindInLine(const TLineSearch& Search, const QString& Line, int Offset)
 {
     while (Offset >= 0 && Offset <= Line.size()) {
@@ -104,8 +176,8 @@ TLineMatch FindInLine(const TLineSearch& Search, const QString& Line, int Offset
         if (Start < 0)
             return {};
         const qsizetype End = Start + Length;
-        if (Search.WholeWords && ((Start > 0 && Line[Start - 1].isLetterOrNumber()) ||
-                                  (End < Line.size() && Line[End].isLetterOrNumber()))) {
+        if (Length == 0 || (Search.WholeWords && ((Start > 0 && Line[Start - 1].isLetterOrNumber()) ||
+                                                  (End < Line.size() && Line[End].isLetterOrNumber())))) {
             Offset = static_cast<int>(Search.Backwards ? Start - 1 : End + 1);
             continue;
         }
@@ -130,42 +202,26 @@ TMatch InDocument(const TJoinedLine& Line, TLineMatch Found)
 // in the lines before.
 TMatch FindFrom(const QTextDocument& Document, const TLineSearch& Search, int From)
 {
-    QTextBlock Block = Document.findBlock(From);
-    if (!Block.isValid() || (Search.Text.isEmpty() && !Search.IsPattern))
+    if (Search.Text.isEmpty() && !Search.IsPattern)
         return {};
-    TJoinedLine Line = SearchedLineOf(Block);
-    int Offset = Line.OffsetOf(From);
-    if (Search.Backwards && Offset > 0) {
+    TLineWalk Lines(Document, From);
+    if (!Lines.AtLine())
+        return {};
+    int Offset = Lines.Line().OffsetOf(From);
+    // Onto the next line to look in, at the end a search starts there from.
+    const auto Move = [&] {
+        Search.Backwards ? Lines.Previous() : Lines.Next();
+        Offset = Lines.AtLine() && Search.Backwards ? Search.EndOffset(Lines.Text()) : 0;
+        return Lines.AtLine();
+    };
+    if (Search.Backwards && Offset > 0)
         --Offset;
-    } else if (Search.Backwards) {
-        Block = PreviousLine(Block);
-        if (!Block.isValid())
-            return {};
-        Line = SearchedLineOf(Block);
-        Offset = Search.EndOffset(Line.Text);
-    }
-    for (;;) {
-        if (const TLineMatch Found = FindInLine(Search, Line.Text, Offset); Found.Start >= 0)
-            return InDocument(Line, Found);
-        Block = Search.Backwards ? PreviousLine(Block) : NextLine(Block);
-        if (!Block.isValid())
-            return {};
-        Line = SearchedLineOf(Block);
-        Offset = Search.Backwards ? Search.EndOffset(Line.Text) : 0;
-    }
-}
-
-// A pattern's match of no characters is passed over: the search goes on
-// behind it, or backwards before it.
-TMatch FindToEnd(const QTextDocument& Document, const TLineSearch& Search, int From)
-{
-    for (TMatch Found = FindFrom(Document, Search, From); Found.Found(); Found = FindFrom(Document, Search, From)) {
-        if (Found.End > Found.Start)
-            return Found;
-        From = Search.Backwards ? Found.Start : Found.Start + 1;
-        if (From < 0 || From > Document.characterCount() - 1)
-            break;
-    }
+    else if (Search.Backwards && !Move())
+        return {};
+    do {
+        if (const TLineMatch Found = FindInLine(Search, Lines.Text(), Offset); Found.Start >= 0)
+            return InDocument(Lines.Line(), Found);
+    } while (Move());
     return {};
 }
 
@@ -174,11 +230,11 @@ TMatch FindToEnd(const QTextDocument& Document, const TLineSearch& Search, int F
 TMatch FindMatch(const QTextDocument& Document, const TSearchRequest& Request, int From)
 {
     const TLineSearch Search(Request);
-    TMatch Match = FindToEnd(Document, Search, From);
+    TMatch Match = FindFrom(Document, Search, From);
     if (Match.Found() || !Request.Options.testFlag(frWrapAround))
         return Match;
     const int OtherEnd = Search.Backwards ? Document.characterCount() - 1 : 0;
-    Match = FindToEnd(Document, Search, OtherEnd);
+    Match = FindFrom(Document, Search, OtherEnd);
     Match.Wrapped = Match.Found();
     return Match;
 }
@@ -204,7 +260,8 @@ QString ExpandReplacement(const QString& Replacement, const QRegularExpressionMa
 
 QString SearchedLine(QString Line)
 {
-    return Line.replace(QChar::Nbsp, u' ');
+    Line.replace(QChar::Nbsp, u' ');
+    return Line;
 }
 
 QRegularExpressionMatch MatchAt(const QTextDocument& Document, const QRegularExpression& Pattern, int Start)
