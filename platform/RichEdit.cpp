@@ -268,19 +268,43 @@ void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Brea
     FLoad = std::move(Load);
     FLoadFormats.clear();
     StartLoad(std::move(Breaks));
+    if (!First.Last)
+        BeginBatches(Lines);
     QTextDocument* Doc = document();
     Doc->setUndoRedoEnabled(false);
     Doc->clear();
-    if (!First.Last) {
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        FInBatches = true;
-        FLoadLines = Lines;
-        emit LoadingChanged(true);
-    }
     InsertBatch(std::move(First), true);
     if (FLoad)
         SetSelStart(0);
+}
+
+// The text's width is settled before the old text goes: the margin as wide
+// as the page's last line needs, and the scroll bar that the page will need
+// shown at once. Qt's plain-text layout keeps the number of the widest line
+// it has laid out; a change of width clears every line's layout but keeps
+// that number, and when that line is next laid out, narrower than the new
+// width, Qt measures every block of the page for a new widest one, giving
+// each a layout of its own: some hundreds of bytes a line, most of the
+// memory of the page's text again. Emptying the document after the change
+// forgets the widest line, so that the page's own lines set it.
+void TRichEdit::BeginBatches(int Lines)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    FInBatches = true;
+    FLoadLines = Lines;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    emit LoadingChanged(true);
+}
+
+void TRichEdit::EndBatches()
+{
+    if (!FInBatches)
+        return;
+    FInBatches = false;
+    setReadOnly(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    emit LoadingChanged(false);
 }
 
 // The common break is the document's at once; the lines that end otherwise
@@ -374,11 +398,7 @@ void TRichEdit::EndLoad(int Caret)
     document()->setUndoRedoEnabled(true);
     SetSelStart(Caret);
     document()->setModified(false);
-    if (FInBatches) {
-        FInBatches = false;
-        setReadOnly(false);
-        emit LoadingChanged(false);
-    }
+    EndBatches();
 }
 
 // A load that another one replaces stops where it is.
@@ -390,11 +410,7 @@ void TRichEdit::AbandonLoad()
     FLoadFormats.clear();
     FHeldBatches.clear();
     document()->setUndoRedoEnabled(true);
-    if (FInBatches) {
-        FInBatches = false;
-        setReadOnly(false);
-        emit LoadingChanged(false);
-    }
+    EndBatches();
 }
 
 std::string TRichEdit::DocumentBytes(int Start, int End) const

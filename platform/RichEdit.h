@@ -198,6 +198,8 @@ private:
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
     void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines);
+    void BeginBatches(int Lines);
+    void EndBatches();
     void InsertBatch(TRunBatch Batch, bool First = false);
     void AbandonLoad();
     void TakeBatches();

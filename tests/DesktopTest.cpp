@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "EditorWindow.h"
@@ -104,8 +106,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
     }
 
+    // A page of some 100,000 lines, in a file that lives as long as the test.
+    QString LargePageFile()
+    {
+        std::string Page;
+        for (int I = 0; Page.size() < 600 * 1024; ++I)
+            Page += "<p>" + std::to_string(I) + "</p>\n";
+        const QString Name = Dir.filePath("large.htm");
+        QFile File(Name);
+        if (!File.open(QIODevice::WriteOnly))
+            return {};
+        File.write(Page.data(), static_cast<qint64>(Page.size()));
+        PageLines = static_cast<int>(std::count(Page.begin(), Page.end(), '\n')) + 1;
+        return Name;
+    }
+
     TRichEdit Editor;
     TLineNumberArea Numbers{Editor};
+    QTemporaryDir Dir;
+    int PageLines = 0;
 };
 
 TEST_F(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
@@ -132,16 +151,8 @@ TEST_F(LineNumbers, TheMarginTakesRoomForTheDigitsAndGivesItBackWhenHidden)
 // change the text's width and lay every line of the page out again.
 TEST_F(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
 {
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
-    std::string Page;
-    for (int I = 0; Page.size() < 600 * 1024; ++I)
-        Page += "<p>" + std::to_string(I) + "</p>\n";
-    const QString Name = Dir.filePath("large.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Page.data(), static_cast<qint64>(Page.size()));
-    File.close();
+    const QString Name = LargePageFile();
+    ASSERT_FALSE(Name.isEmpty());
 
     const int Empty = Numbers.AreaWidth();
     Editor.LoadFromFile(Name);
@@ -151,8 +162,35 @@ TEST_F(LineNumbers, APageComingInBatchesHasItsMarginFromTheStart)
     EXPECT_EQ(Editor.viewport()->geometry().left(), Editor.contentsRect().left() + Loading);
     WaitForTheLoad(Editor);
     ASSERT_FALSE(Editor.Loading());
-    EXPECT_EQ(Editor.blockCount(), static_cast<int>(std::count(Page.begin(), Page.end(), '\n')) + 1);
+    EXPECT_EQ(Editor.blockCount(), PageLines);
     EXPECT_EQ(Numbers.AreaWidth(), Loading);
+}
+
+// The text's width is settled before the page's first line goes in, the
+// margin's and the scroll bar's room taken, and stays so to the end: Qt's
+// layout remembers its widest line by number, and a change of width left
+// that number behind to make it measure every line of the page again, with
+// a layout for each that took most of the memory of the page's text.
+TEST_F(LineNumbers, APageComingInBatchesKeepsTheTextsWidthFromItsFirstLine)
+{
+    const QString Name = LargePageFile();
+    ASSERT_FALSE(Name.isEmpty());
+    std::vector<int> Widths;  // the text's width at each change of the text
+    QObject::connect(Editor.document(), &QTextDocument::contentsChange,
+                     [&] { Widths.push_back(Editor.viewport()->width()); });
+
+    Editor.LoadFromFile(Name);
+    ASSERT_TRUE(Editor.Loading());
+    EXPECT_TRUE(Editor.verticalScrollBar()->isVisible());
+    WaitForTheLoad(Editor);
+    ASSERT_FALSE(Editor.Loading());
+    QCoreApplication::processEvents();
+    Widths.push_back(Editor.viewport()->width());
+
+    ASSERT_GT(Widths.size(), 3u);
+    EXPECT_EQ(std::count(Widths.begin(), Widths.end(), Widths.back()), static_cast<long>(Widths.size()));
+    EXPECT_TRUE(Editor.verticalScrollBar()->isVisible());
+    EXPECT_EQ(Editor.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST_F(LineNumbers, TheVisibleLinesAreNumbered)
