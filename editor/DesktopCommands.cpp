@@ -24,6 +24,7 @@
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumbers.h"
+#include "platform/LongLines.h"
 #include "platform/Settings.h"
 #include "platform/State.h"
 
@@ -107,11 +108,12 @@ void THtmlForm::EditRedo1Execute(QObject*)
 
 void THtmlForm::SearchGoToLine1Execute(QObject*)
 {
-    const int Last = FEditor->document()->blockCount();
-    const int Line = FGoToLineDialog(FEditor->textCursor().blockNumber() + 1, Last);
+    const TLineIndex& Lines = FEditor->Lines();
+    const int Last = Lines.LineCount();
+    const int Line = FGoToLineDialog(Lines.LineOf(FEditor->textCursor().block()) + 1, Last);
     if (Line < 1)
         return;
-    QTextCursor Caret(FEditor->document()->findBlockByNumber(std::min(Line, Last) - 1));
+    QTextCursor Caret(Lines.FirstBlockOf(std::min(Line, Last) - 1));
     FEditor->setTextCursor(Caret);
     FEditor->centerCursor();
     FEditor->setFocus();

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <string_view>
 
+#include "platform/LongLines.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -65,9 +66,13 @@ void TDocumentStatus::UpdateModified(bool Changed)
 QString TDocumentStatus::PositionText(const TRichEdit& Editor)
 {
     const QTextCursor Caret = Editor.textCursor();
-    const QTextBlock Line = Caret.block();
-    const int Column = CharactersIn(QStringView(Line.text()).left(Caret.positionInBlock())) + 1;
-    return QString("Line %1, Column %2").arg(Line.blockNumber() + 1).arg(Column);
+    const QTextBlock Piece = Caret.block();
+    int Column = CharactersIn(QStringView(Piece.text()).left(Caret.positionInBlock())) + 1;
+    for (QTextBlock Before = Piece; IsContinuation(Before);) {
+        Before = Before.previous();
+        Column += CharactersIn(Before.text());
+    }
+    return QString("Line %1, Column %2").arg(Editor.Lines().LineOf(Piece) + 1).arg(Column);
 }
 
 QString TDocumentStatus::LineBreakText(const TRichEdit& Editor)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/LongLines.h"
 #include "platform/RichEdit.h"
 #include "platform/StyleFormats.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 // The editor's text as the colouring's scans see it, read from the document
 // a character at a time so that a keystroke never copies the document; a
-// line break reads as "\n". The scans of the range rule go no further than
+// line break reads as "\n", and the separator between the pieces of a long
+// line is not there at all. The scans of the range rule go no further than
 // the delimiters they look for, or the word they end.
 class TCaretText {
 public:
@@ -27,8 +29,8 @@ public:
     int Caret() const { return FCaret; }
     QChar operator[](int Index) const { return ShownChar(FDocument.characterAt(Index)); }
 
-    int DelimiterBehind() const { return LastUpTo(FCaret - 2, IsTagDelimiter); }
-    int NonWordBehind() const { return LastUpTo(FCaret - 1, IsNonWordChar); }
+    int DelimiterBehind() const { return LastUpTo(Before(FCaret, 2), IsTagDelimiter); }
+    int NonWordBehind() const { return LastUpTo(Before(FCaret, 1), IsNonWordChar); }
     int DelimiterAhead() const { return FirstAhead(IsTagDelimiter); }
     int NonWordAhead() const { return FirstAhead(IsNonWordChar); }
 
@@ -37,22 +39,32 @@ public:
     {
         QString Result;
         for (int I = Range.Start; I < Range.End; ++I)
-            Result += (*this)[I];
+            if (!IsJoin(I))
+                Result += (*this)[I];
         return Result;
     }
 
 private:
+    bool IsJoin(int Index) const { return IsJoiningSeparator(FDocument, Index); }
+    // The index Count characters before Index.
+    int Before(int Index, int Count) const
+    {
+        while (Count > 0)
+            if (--Index < 0 || !IsJoin(Index))
+                --Count;
+        return Index;
+    }
     int LastUpTo(int Index, bool (*Test)(QChar)) const
     {
         for (int I = Index; I >= 0; --I)
-            if (Test((*this)[I]))
+            if (!IsJoin(I) && Test((*this)[I]))
                 return I;
         return -1;
     }
     int FirstAhead(bool (*Test)(QChar)) const
     {
-        for (int I = std::max(FCaret - 1, 0); I < FLength - 1; ++I)
-            if (Test((*this)[I]))
+        for (int I = std::max(Before(FCaret, 1), 0); I < FLength - 1; ++I)
+            if (!IsJoin(I) && Test((*this)[I]))
                 return I;
         return -1;
     }

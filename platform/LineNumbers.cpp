@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QTextBlock>
 
+#include "platform/LongLines.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -93,15 +94,21 @@ void TLineNumberArea::paintEvent(QPaintEvent* Event)
     const QPalette& Colours = FEditor.palette();
     Painter.fillRect(Event->rect(), Colours.color(QPalette::AlternateBase));
     Painter.setFont(FEditor.font());
-    const int Current = FEditor.textCursor().blockNumber();
+    const TLineIndex& Lines = FEditor.Lines();
+    const int Current = Lines.LineOf(FEditor.textCursor().block());
     const int Right = width() - Padding;
 
+    // A long line's pieces after the first wrap on as its rows do: no
+    // number of their own.
     QTextBlock Block = FEditor.firstVisibleBlock();
+    int Line = Lines.LineOf(Block) - (IsContinuation(Block) ? 0 : 1);
     int Top = qRound(FEditor.blockBoundingGeometry(Block).translated(FEditor.contentOffset()).top());
     while (Block.isValid() && Top <= Event->rect().bottom()) {
         const int Bottom = Top + qRound(FEditor.blockBoundingRect(Block).height());
-        if (Block.isVisible() && Bottom >= Event->rect().top()) {
-            const int Line = Block.blockNumber();
+        const bool Numbered = !IsContinuation(Block);
+        if (Numbered)
+            ++Line;
+        if (Numbered && Block.isVisible() && Bottom >= Event->rect().top()) {
             // The number stands on the block's first line, whatever its height.
             const int LineHeight = Block.layout() && Block.layout()->lineCount() > 0
                                        ? qRound(Block.layout()->lineAt(0).height())

@@ -201,27 +201,37 @@ void TLineIndex::Change(int From, int Removed, int Added)
     FContinuations.insert(At, Within.begin(), Within.end());
 }
 
-int TLineIndex::ContinuationsUpTo(int Position) const
+// The separator before a continuation at C stands at C - 1.
+int TLineIndex::JoinsBefore(int Position) const
 {
     return static_cast<int>(std::upper_bound(FContinuations.begin(), FContinuations.end(), Position) -
                             FContinuations.begin());
 }
 
+std::vector<int> TLineIndex::JoinsWithin(int Start, int End) const
+{
+    std::vector<int> Joins;
+    for (auto It = std::upper_bound(FContinuations.begin(), FContinuations.end(), Start);
+         It != FContinuations.end() && *It - 1 < End; ++It)
+        Joins.push_back(*It - 1);
+    return Joins;
+}
+
 int TLineIndex::LineOf(const QTextBlock& Block) const
 {
-    return Block.blockNumber() - ContinuationsUpTo(Block.position());
+    return Block.blockNumber() - JoinsBefore(Block.position());
 }
 
 // The first block of Line is the first block B with B - (continuations up
-// to B) == Line; no block before it can have more continuations up to it,
-// so stepping to Line + that count from Line on reaches it.
+// to B) == Line; no block before it has more continuations up to it, so
+// stepping to Line + that count, from Line on, reaches it.
 QTextBlock TLineIndex::FirstBlockOf(int Line) const
 {
     const int Last = LineCount() - 1;
     Line = std::clamp(Line, 0, std::max(Last, 0));
     for (int Number = Line;;) {
         const QTextBlock Block = FDocument.findBlockByNumber(Number);
-        const int Next = Line + ContinuationsUpTo(Block.position());
+        const int Next = Line + JoinsBefore(Block.position());
         if (Next == Number)
             return Block;
         Number = Next;

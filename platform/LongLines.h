@@ -73,11 +73,13 @@ public:
     QTextBlock FirstBlockOf(int Line) const;
     int LineCount() const;
     bool HasContinuations() const { return !FContinuations.empty(); }
+    // How many separators between pieces stand before Position.
+    int JoinsBefore(int Position) const;
+    // The positions of the separators between pieces in [Start, End).
+    std::vector<int> JoinsWithin(int Start, int End) const;
 
 private:
     void Change(int From, int Removed, int Added);
-    // How many continuations begin at or before Position.
-    int ContinuationsUpTo(int Position) const;
 
     QTextDocument& FDocument;
     // The positions of the continuation blocks, in order.

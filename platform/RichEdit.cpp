@@ -27,6 +27,7 @@
 #include "platform/ScreenColours.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
+#include "platform/LongLines.h"
 #include "platform/RunStream.h"
 
 namespace {
@@ -108,6 +109,9 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    // Before anything else that answers a change, so that its answers count
+    // lines as they are now.
+    FLines = new TLineIndex(*document());
     // Anything but the run's own keys ends a run of typing: a caret moved,
     // a change made otherwise (a command, an undo), a save.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -224,9 +228,9 @@ void TRichEdit::MarkOwnLineBreaks(const TLineBreaks& Breaks)
 {
     QTextBlockFormat Own;
     for (const auto& [Line, Break] : Breaks.Others) {
-        const QTextBlock Block = document()->findBlockByNumber(static_cast<int>(Line));
-        if (!Block.isValid())
+        if (static_cast<int>(Line) >= FLines->LineCount())
             break;
+        const QTextBlock Block = LastBlockOfLine(FLines->FirstBlockOf(static_cast<int>(Line)));
         Own.setProperty(LineBreakProperty, static_cast<int>(Break));
         QTextCursor(Block).mergeBlockFormat(Own);
     }
@@ -242,6 +246,8 @@ bool TRichEdit::MixedLineBreaks() const
 {
     const TLineBreak Common = LineBreakOfString(FLineBreak);
     for (QTextBlock Block = document()->begin(); Block.next().isValid(); Block = Block.next()) {
+        if (IsContinuation(Block.next()))
+            continue;
         const QVariant Own = Block.blockFormat().property(LineBreakProperty);
         if (Own.isValid() && Own.toInt() != static_cast<int>(Common))
             return true;
@@ -313,6 +319,11 @@ void TRichEdit::StartLoad(TLineBreaks Breaks)
 {
     FLineBreak = LineBreakString(Breaks.Common);
     FLoadBreaks = std::move(Breaks);
+}
+
+int TRichEdit::PageLineCount() const
+{
+    return FInBatches ? FLoadLines : FLines->LineCount();
 }
 
 double TRichEdit::LoadDone() const
@@ -445,6 +456,8 @@ std::string TRichEdit::PlainBytes(int Start, int End) const
         }
         if (To == End || !Block.next().isValid())
             break;
+        if (IsContinuation(Block.next()))
+            continue;
         const QVariant Own = Block.blockFormat().property(LineBreakProperty);
         const TLineBreak Break = Own.isValid() ? static_cast<TLineBreak>(Own.toInt()) : Common;
         FileText += LineBreakText(Break);
@@ -456,7 +469,8 @@ std::string TRichEdit::PlainBytes(int Start, int End) const
     if (!EncodeText(FileText, FEncoding, Bytes, BadIndex)) {
         const auto Before = std::lower_bound(CrLfEnds.begin(), CrLfEnds.end(), BadIndex + 1) - CrLfEnds.begin();
         throw EUnsavableCharacter(
-            UnsavableCharacterMessage(Text(), Start + BadIndex - static_cast<size_t>(Before), FEncoding).toStdString());
+            UnsavableCharacterMessage(Text(), TextIndexOf(Start) + BadIndex - static_cast<size_t>(Before), FEncoding)
+                .toStdString());
     }
     return Bytes;
 }
@@ -481,7 +495,12 @@ QString WithLineFeeds(QString Raw)
 
 QString TRichEdit::Text() const
 {
-    return WithLineFeeds(document()->toRawText());
+    return TextBetween(0, TextLength());
+}
+
+int TRichEdit::TextIndexOf(int Position) const
+{
+    return Position - FLines->JoinsBefore(Position);
 }
 
 // Line breaks as "\n", and each carriage return that ends no line as CR.
@@ -498,7 +517,12 @@ QString TRichEdit::TextBetween(int Start, int End) const
     QTextCursor Range(document());
     Range.setPosition(Start);
     Range.setPosition(End, QTextCursor::KeepAnchor);
-    return WithLineFeeds(Range.selectedText());
+    QString Text = Range.selectedText();
+    // The separators between the pieces of a long line go, from the last.
+    const std::vector<int> Joins = FLines->JoinsWithin(Start, End);
+    for (auto Join = Joins.rbegin(); Join != Joins.rend(); ++Join)
+        Text.remove(*Join - Start, 1);
+    return WithLineFeeds(std::move(Text));
 }
 
 int TRichEdit::TextLength() const
@@ -549,8 +573,20 @@ QString TRichEdit::SelFileText() const
 void TRichEdit::SetSelText(const QString& Value)
 {
     QTextCursor Cursor = textCursor();
+    Cursor.beginEditBlock();
+    const int From = Cursor.selectionStart();
     Cursor.insertText(Value);
+    FitInsertedLines(From, Cursor.position());
+    Cursor.endEditBlock();
     setTextCursor(Cursor);
+}
+
+// Inserted text ends a line at each of its line breaks, and a line that it
+// made too long is held in pieces.
+void TRichEdit::FitInsertedLines(int From, int To)
+{
+    EndInsertedLines(*document(), From, To);
+    SplitLongLines(*document(), From, To);
 }
 
 bool TRichEdit::Modified() const
@@ -681,7 +717,7 @@ std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const
                 Append(FragmentFileText(Fragment, From, To), RtfFormatOf(Fragment.charFormat()));
         }
         const int Separator = Block.position() + Block.length() - 1;
-        if (Separator >= Start && Separator < End && Block.next().isValid())
+        if (Separator >= Start && Separator < End && Block.next().isValid() && !IsContinuation(Block.next()))
             Append(u"\n", Result.empty() ? RtfFormatOf(QTextCharFormat()) : Result.back().Format);
     }
     return Result;
@@ -721,6 +757,7 @@ void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& In
     const QTextCharFormat NoFormat;
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
+    const int Start = Cursor.position();
     qsizetype From = 0;
     for (const TRtfRun& Run : Inserted) {
         auto Known = Formats.find(Run.Format);
@@ -734,6 +771,7 @@ void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& In
             InsertWithCarriageReturns(Cursor, QStringView(Shown).mid(From, Size), Run.Text, Format);
         From += Size;
     }
+    FitInsertedLines(Start, Cursor.position());
     Cursor.endEditBlock();
 }
 
@@ -839,32 +877,110 @@ bool IsBlank(QChar C)
 
 } // namespace
 
+namespace {
+
+// Text that Qt's control types in for a key: not a shortcut (Ctrl with or
+// without Shift), and a character to show, a tab or a formatting character.
+bool IsTypedText(const QKeyEvent* Event)
+{
+    const QString Text = Event->text();
+    if (Text.isEmpty())
+        return false;
+    const QChar C = Text.front();
+    if (C.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    if (Modifiers == Qt::ControlModifier || Modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return C.isPrint() || C.category() == QChar::Other_PrivateUse || C == u'\t' ||
+           (C.isHighSurrogate() && Text.size() > 1 && Text[1].isLowSurrogate());
+}
+
+} // namespace
+
 // Qt records a typed character, and a character taken away by Backspace or
 // Delete, as a bare undo step, and each re-formatting by the live colouring
-// as one more. Such a key runs inside an edit block, and announces itself
-// (KeyEdited) before the block ends, so that whatever answers the change (the
-// live colouring) joins it: undo never stops at a change of formats alone,
-// and the line is laid out once for the key and its colour. A key that goes
-// on a run of its kind joins the block of the key before, so that a word
-// typed is undone at once, as in other editors. Other keys get no block: an
-// empty one still reports a change of the text; nor do keys while the
-// control takes no typing, nor Undo and Redo, which add no step.
+// as one more. Such a key is made here, inside an edit block, and announces
+// itself (KeyEdited) before the block ends, so that whatever answers the
+// change (the live colouring) joins it: undo never stops at a change of
+// formats alone, and the line is laid out once for the key and its colour.
+// A key that goes on a run of its kind joins the block of the key before,
+// so that a word typed is undone at once, as in other editors.
+// The edit is made here rather than by Qt's own handling of the key, which
+// measures the caret against the line's layout as soon as it has changed
+// the text: inside an open edit block that layout is not yet redone, and a
+// measure of a long wrapped line read past its end. Every other key that
+// changes the text goes through Qt, with no block: an empty one still
+// reports a change of the text. So do keys while the control takes no
+// typing, and Undo and Redo, which add no step.
 void TRichEdit::keyPressEvent(QKeyEvent* Event)
 {
     if (FOnPasteKey && Event->matches(QKeySequence::Paste)) {
         FOnPasteKey();
         return;
     }
-    const int Key = Event->key();
-    if (isReadOnly() || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo) ||
-        (Event->text().isEmpty() && Key != Qt::Key_Backspace && Key != Qt::Key_Delete)) {
+    StepOverJoin(Event);
+    if (isReadOnly() || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)) {
         QPlainTextEdit::keyPressEvent(Event);
         return;
     }
-    const TKeyKind Kind = Key == Qt::Key_Backspace ? TKeyKind::ErasingBack
-                          : Key == Qt::Key_Delete  ? TKeyKind::ErasingForward
-                                                   : TKeyKind::Typing;
-    RunKey(Kind, Event->text(), [&] { QPlainTextEdit::keyPressEvent(Event); });
+    if (const TKeyEdit Edit = KeyEditOf(Event); Edit.Kind != TKeyKind::None)
+        RunKey(Edit.Kind, Edit.Text, Edit.Make);
+    else
+        AnswerKey([&] { QPlainTextEdit::keyPressEvent(Event); });
+}
+
+
+// The keys whose edit is made here, as Qt's control makes it; None for the
+// others.
+TRichEdit::TKeyEdit TRichEdit::KeyEditOf(const QKeyEvent* Event) const
+{
+    const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    switch (Event->key()) {
+    case Qt::Key_Backspace:
+        if (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)
+            return {TKeyKind::ErasingBack, {}, [](QTextCursor& C) { C.deletePreviousChar(); }};
+        return {};
+    case Qt::Key_Delete:
+        if (Modifiers == Qt::NoModifier)
+            return {TKeyKind::ErasingForward, {}, [](QTextCursor& C) { C.deleteChar(); }};
+        return {};
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (Modifiers == Qt::NoModifier)
+            return {TKeyKind::Typing, Event->text(), [](QTextCursor& C) { C.insertBlock(); }};
+        return {};
+    default:
+        if (overwriteMode() || !IsTypedText(Event))
+            return {};
+        return {TKeyKind::Typing, Event->text(), [Text = Event->text()](QTextCursor& C) { C.insertText(Text); }};
+    }
+}
+
+// The caret stands on either side of the separator between two pieces of a
+// long line, where the line wraps: a key that goes back from the start of a
+// piece, or on from the end of one, acts on the character beyond it, and a
+// key that types at the start of a piece types at the end of the one before,
+// in the format of the character before it: each as in the line held whole.
+void TRichEdit::StepOverJoin(QKeyEvent* Event)
+{
+    QTextCursor Caret = textCursor();
+    const int Key = Event->key();
+    const bool Erasing = Key == Qt::Key_Backspace || Key == Qt::Key_Delete;
+    const bool Typing = Key == Qt::Key_Return || Key == Qt::Key_Enter || IsTypedText(Event);
+    const bool Extending = !Erasing && !Typing && Event->modifiers().testFlag(Qt::ShiftModifier);
+    if (Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier) || ((Erasing || Typing) && Caret.hasSelection()))
+        return;
+    const int At = Caret.position();
+    int Over = At;
+    if ((Key == Qt::Key_Backspace || Key == Qt::Key_Left || Typing) && IsJoiningSeparator(*document(), At - 1))
+        Over = At - 1;
+    if ((Key == Qt::Key_Delete || Key == Qt::Key_Right) && IsJoiningSeparator(*document(), At))
+        Over = At + 1;
+    if (Over == At)
+        return;
+    Caret.setPosition(Over, Extending ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(Caret);
 }
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
@@ -873,7 +989,23 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
         QPlainTextEdit::inputMethodEvent(Event);
         return;
     }
-    RunKey(TKeyKind::Typing, Event->commitString(), [&] { QPlainTextEdit::inputMethodEvent(Event); });
+    AnswerKey([&] { QPlainTextEdit::inputMethodEvent(Event); });
+}
+
+// A key that Qt's control edits for; the live colouring answers its change
+// as it answers any other. A line break that it typed ends a line, as one
+// typed here does.
+void TRichEdit::AnswerKey(const std::function<void()>& Key)
+{
+    const int From = textCursor().selectionStart();
+    Key();
+    const QTextBlock Typed = textCursor().block();
+    if (Typed.position() <= From || !IsContinuation(Typed))
+        return;
+    QTextCursor Step = textCursor();
+    Step.joinPreviousEditBlock();
+    EndInsertedLines(*document(), From, Step.position());
+    Step.endEditBlock();
 }
 
 // A run ends at a pause, and a typed one where a word begins: a character
@@ -886,25 +1018,30 @@ bool TRichEdit::ContinuesRun(TKeyKind Kind, const QString& Text) const
     return Kind != TKeyKind::Typing || !IsBlank(FRunLastTyped) || Text.isEmpty() || IsBlank(Text.front());
 }
 
-void TRichEdit::RunKey(TKeyKind Kind, const QString& Text, const std::function<void()>& Key)
+void TRichEdit::RunKey(TKeyKind Kind, const QString& Text, const std::function<void(QTextCursor&)>& Make)
 {
-    QTextCursor Block = textCursor();
+    QTextCursor Caret = textCursor();
     if (ContinuesRun(Kind, Text))
-        Block.joinPreviousEditBlock();
+        Caret.joinPreviousEditBlock();
     else
-        Block.beginEditBlock();
+        Caret.beginEditBlock();
     FKeyChanged = false;
     {
         // The document reports the key's changes when the block ends. A key
         // that changed the text added a step, or in a run changed the length
-        // of the text within the step it joined.
+        // of the text within the step it joined. The control's own caret
+        // moves with the edit made through its copy.
         const QScopedValueRollback<bool> InKey(FInKey, true);
         const int Steps = document()->availableUndoSteps(), Length = document()->characterCount();
-        Key();
-        if (document()->availableUndoSteps() > Steps || document()->characterCount() != Length)
+        const int From = Caret.selectionStart();
+        Make(Caret);
+        if (document()->availableUndoSteps() > Steps || document()->characterCount() != Length) {
+            EndInsertedLines(*document(), From, textCursor().position());
             emit KeyEdited();
-        Block.endEditBlock();
+        }
+        Caret.endEditBlock();
     }
+    ensureCursorVisible();
     // A key that changed nothing added no step that a next key could join.
     if (!FKeyChanged) {
         EndRun();

@@ -24,6 +24,7 @@ class QPrinter;
 class TScreenColours;
 class TRunStream;
 class TConversion;
+class TLineIndex;
 struct TRunBatch;
 
 // The control's default font: heights in screen pixels, sizes in points,
@@ -63,7 +64,10 @@ public:
     double LoadDone() const;
     // The number of lines the page has once whole: blockCount() but while
     // Loading, when the rest of its lines are still to come.
-    int PageLineCount() const { return FInBatches ? FLoadLines : blockCount(); }
+    int PageLineCount() const;
+    // The document's lines: a long line is held as several blocks (see
+    // LongLines.h), so a block's number is not its line's.
+    const TLineIndex& Lines() const { return *FLines; }
     // The rest of the page goes in uncoloured, at once.
     void StopColouring();
     // Writes the raw text in plain-text mode (RTF otherwise) in the
@@ -89,11 +93,13 @@ public:
     // Why the file loaded last is not read as it says it is, or empty.
     const std::string& LoadNote() const { return FLoadNote; }
 
-    // The whole text, one "\n" per line break: positions in it are the
-    // control's positions.
+    // The whole text, one "\n" per line break, each long line whole.
     QString Text() const;
     // The text of [Start, End), read the same way.
     QString TextBetween(int Start, int End) const;
+    // Where the control's position Position falls in Text(): behind it by
+    // the separators between the pieces of long lines before it.
+    int TextIndexOf(int Position) const;
     // The text between Start and End as the file holds it: a carriage return
     // that ends no line as CR, every line break as "\n".
     QString FileTextBetween(int Start, int End) const;
@@ -174,9 +180,17 @@ private:
     // A run of keys of one kind, each where the one before left the caret,
     // is one undo step together with what answers each key.
     enum class TKeyKind { None, Typing, ErasingBack, ErasingForward };
-    void RunKey(TKeyKind Kind, const QString& Text, const std::function<void()>& Key);
+    struct TKeyEdit {
+        TKeyKind Kind = TKeyKind::None;
+        QString Text;
+        std::function<void(QTextCursor&)> Make;
+    };
+    TKeyEdit KeyEditOf(const QKeyEvent* Event) const;
+    void RunKey(TKeyKind Kind, const QString& Text, const std::function<void(QTextCursor&)>& Make);
+    void AnswerKey(const std::function<void()>& Key);
     bool ContinuesRun(TKeyKind Kind, const QString& Text) const;
     void EndRun() { FRunKind = TKeyKind::None; }
+    void StepOverJoin(QKeyEvent* Event);
     TKeyKind FRunKind = TKeyKind::None;
     int FRunCaret = -1;
     QChar FRunLastTyped;
@@ -197,6 +211,7 @@ private:
                                           const QTextCharFormat& Format);
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
+    void FitInsertedLines(int From, int To);
     void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines);
     void BeginBatches(int Lines);
     void EndBatches();
@@ -216,6 +231,7 @@ private:
     void StartLoad(TLineBreaks Breaks);
     void MarkOwnLineBreaks(const TLineBreaks& Breaks);
 
+    TLineIndex* FLines = nullptr;  // the document's
     const char* FLineBreak = "\r\n";
     TEncoding FEncoding = Utf8Encoding();
     std::string FLoadNote;

@@ -28,6 +28,7 @@
 #include "Loading.h"
 #include "editor/DocumentGuard.h"
 #include "editor/Pictures.h"
+#include "platform/LongLines.h"
 
 using namespace std::string_literals;
 
@@ -44,9 +45,13 @@ struct TShownFormat {
     QColor Color;
 };
 
-// The format of the character at Position (the one behind it).
-TShownFormat ShownFormatAt(const TRichEdit& Editor, int Position)
+// The format of the character at Index of the text (the one behind it),
+// wherever the pieces of a long line put it in the control.
+TShownFormat ShownFormatAt(const TRichEdit& Editor, int Index)
 {
+    int Position = Index;
+    while (Editor.TextIndexOf(Position) < Index || IsJoiningSeparator(*Editor.document(), Position))
+        ++Position;
     QTextCursor Cursor(Editor.document());
     Cursor.setPosition(Position + 1);
     const QTextCharFormat F = Cursor.charFormat();
