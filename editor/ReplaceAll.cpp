@@ -9,6 +9,7 @@
 
 #include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
+#include "platform/LongLines.h"
 
 namespace {
 
@@ -19,6 +20,40 @@ QString RawText(const QTextDocument& Document)
     QString Raw = Document.toRawText();
     Raw.truncate(Document.characterCount() - 1);
     return Raw;
+}
+
+// The positions of the separators between the pieces of long lines, in
+// order.
+std::vector<int> JoinsOf(const QTextDocument& Document)
+{
+    std::vector<int> Joins;
+    if (!MayHaveContinuations(Document))
+        return Joins;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        if (IsContinuation(Block))
+            Joins.push_back(Block.position() - 1);
+    return Joins;
+}
+
+// The text as it is with the long lines joined, and a position in it.
+QString WithoutJoins(QString Raw, const std::vector<int>& Joins)
+{
+    if (Joins.empty())
+        return Raw;
+    QString Text;
+    Text.reserve(Raw.size() - static_cast<qsizetype>(Joins.size()));
+    int From = 0;
+    for (const int Join : Joins) {
+        Text += QStringView(Raw).mid(From, Join - From);
+        From = Join + 1;
+    }
+    Text += QStringView(Raw).mid(From);
+    return Text;
+}
+
+int WithoutJoins(int Position, const std::vector<int>& Joins)
+{
+    return Position - static_cast<int>(std::lower_bound(Joins.begin(), Joins.end(), Position) - Joins.begin());
 }
 
 // ---------------------------------------------------------------------------
@@ -537,10 +572,19 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
         if (Request.Progress)
             Request.Progress(Percent);
     };
-    const QString Old = RawText(Document);
-    const std::vector<TFound> Matches = FindMatches(Old, Request);
+    // A long line held in pieces is searched and coloured as the one line
+    // it is: a page held so is replaced with its long lines joined, and its
+    // long lines are cut into pieces again afterwards (a page without pieces
+    // keeps its shape).
+    const std::vector<int> Joins = JoinsOf(Document);
+    const QString Old = WithoutJoins(RawText(Document), Joins);
+    TReplaceAll Joined = Request;
+    Joined.From = WithoutJoins(Request.From, Joins);
+    const std::vector<TFound> Matches = FindMatches(Old, Joined);
     if (Matches.empty())
         return {};
+    if (!Joins.empty())
+        JoinLongLines(Document, 0, Document.characterCount() - 1);
     Report(5);
     const std::vector<int> Shifts = ShiftsOf(Matches);
     const TColouring Colouring = ColouringOf(Old, Matches, LookOf);
@@ -607,7 +651,11 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
         Cursor.setPosition(Change.To, QTextCursor::KeepAnchor);
         Cursor.setCharFormat(Change.Format);
     }
-    Report(100);
     const TFound& Last = Matches.back();
-    return {Last.Start + Last.Length + Shifts.back(), static_cast<int>(Matches.size())};
+    QTextCursor Caret(&Document);
+    Caret.setPosition(Last.Start + Last.Length + Shifts.back());
+    if (!Joins.empty())
+        SplitLongLines(Document, 0, Document.characterCount() - 1);
+    Report(100);
+    return {Caret.position(), static_cast<int>(Matches.size())};
 }

@@ -53,5 +53,7 @@ struct TReplaced {
 
 // Replaces every match from Request.From on, as QTextDocument::find would
 // find them one after another from behind the last replacement, inside one
-// edit block.
+// edit block. A long line held in pieces is searched and coloured as the one
+// line it is, and the page's long lines are held in pieces again afterwards;
+// the caret is a position in the document as it is then.
 TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf);

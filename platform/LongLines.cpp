@@ -30,16 +30,6 @@ std::vector<int> PieceEnds(QStringView Text)
     return Ends;
 }
 
-// The continuations whose formats the document holds at all: none in a page
-// that never had a long line, which then needs no look at its blocks.
-bool MayHaveContinuations(const QTextDocument& Document)
-{
-    const QList<QTextFormat> Formats = Document.allFormats();
-    return std::any_of(Formats.begin(), Formats.end(), [](const QTextFormat& Format) {
-        return Format.isBlockFormat() && Format.hasProperty(ContinuationProperty);
-    });
-}
-
 // Visits the first block of each line that has a block in [From, To]; the
 // visit may add blocks to its line.
 template <class TVisit>
@@ -54,6 +44,16 @@ void ForLinesIn(QTextDocument& Document, int From, int To, TVisit Visit)
 }
 
 } // namespace
+
+// The continuations whose formats the document holds at all: none in a page
+// that never had a long line, which then needs no look at its blocks.
+bool MayHaveContinuations(const QTextDocument& Document)
+{
+    const QList<QTextFormat> Formats = Document.allFormats();
+    return std::any_of(Formats.begin(), Formats.end(), [](const QTextFormat& Format) {
+        return Format.isBlockFormat() && Format.hasProperty(ContinuationProperty);
+    });
+}
 
 bool IsContinuation(const QTextBlock& Block)
 {

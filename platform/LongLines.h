@@ -24,6 +24,9 @@ constexpr int ContinuationProperty = QTextFormat::UserProperty + 3;
 constexpr int LongLineLength = 4096;
 
 bool IsContinuation(const QTextBlock& Block);
+// False when no block of the document can continue a line: a page that
+// never had a long line needs no look at its blocks.
+bool MayHaveContinuations(const QTextDocument& Document);
 // Whether the document's character at Position is the separator before a
 // continuation: one that breaks no line.
 bool IsJoiningSeparator(const QTextDocument& Document, int Position);

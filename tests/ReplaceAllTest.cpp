@@ -9,6 +9,7 @@
 #include "editor/LiveColouring.h"
 #include "editor/ReplaceAll.h"
 #include "editor/TextSearch.h"
+#include "platform/LongLines.h"
 
 namespace {
 
@@ -239,3 +240,132 @@ TEST(ReplaceAll, OfAPatternGivesWhatReplacingItsMatchesOneByOneGives)
 }
 
 } // namespace
+
+namespace {
+
+QString Repeated(const QString& Piece, int Length)
+{
+    QString Text;
+    while (Text.size() < Length)
+        Text += Piece;
+    return Text.left(Length);
+}
+
+// The page as the file holds it: lines joined by "\n", a long line's pieces
+// joined again.
+QString FileText(const QTextDocument& Document)
+{
+    QStringList Lines;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = LastBlockOfLine(Block).next())
+        Lines << JoinedLineOf(Block).Text;
+    return Lines.join('\n');
+}
+
+// Every character's look but those of the separators between pieces, which
+// are no characters of the page.
+QStringList PageLooks(const TRichEdit& E)
+{
+    QStringList Looks;
+    const QTextDocument& Document = *E.document();
+    for (int I = 0; I < Document.characterCount() - 1; ++I)
+        if (!IsJoiningSeparator(Document, I))
+            Looks << FormatAt(E, I);
+    return Looks;
+}
+
+// Each block's text, and "+" in front of a piece that continues a line.
+QStringList Blocks(const QTextDocument& Document)
+{
+    QStringList Result;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        Result << (IsContinuation(Block) ? "+" : "") + Block.text();
+    return Result;
+}
+
+struct TLongLineCase {
+    const char* Name;
+    QString Search, Replacement;
+    TSearchTypes Types;
+    bool Pattern;
+};
+
+// Replace All as the dialog makes it, in one undo step: the count and the
+// caret.
+std::pair<int, int> ReplaceAllOnce(TRichEdit& E, TLiveColouring& Colouring, const TLongLineCase& Case)
+{
+    TReplaceAll Request{0, Case.Search, Case.Replacement, FlagsOf(Case.Types), {}, {}};
+    if (Case.Pattern)
+        Request.Pattern = QRegularExpression(Case.Search, Case.Types & stMatchCase
+                                                               ? QRegularExpression::NoPatternOption
+                                                               : QRegularExpression::CaseInsensitiveOption);
+    QTextCursor Step = E.textCursor();
+    Step.beginEditBlock();
+    const TReplaced Replaced =
+        ReplaceAllIn(*E.document(), Request, [&](const TTagEnds& Ends) { return Colouring.LookOf(Ends); });
+    if (Replaced.Count > 0)
+        E.SetSelStart(Replaced.Caret);
+    Step.endEditBlock();
+    return {Replaced.Count, E.SelStart()};
+}
+
+// The position in the page as the file holds it of a position in E's
+// document.
+int FilePosition(const QTextDocument& Document, int Position)
+{
+    int Joins = 0;
+    for (int I = 0; I < Position; ++I)
+        Joins += IsJoiningSeparator(Document, I);
+    return Position - Joins;
+}
+
+} // namespace
+
+// The page with its long lines in pieces against the same page with each
+// line one block: matches that cross the separators between pieces, pieces
+// cut between tags and inside a word, replacements that shrink, remove and
+// grow a line past the length of a piece.
+TEST(ReplaceAll, OfALongLineInPiecesGivesWhatTheLineAsOneBlockGives)
+{
+    const QString Page = "<p>short &amp; sweet</p>\n" +
+                         Repeated("<td class=\"x\">cell</td>", 3 * LongLineLength) + "\n<b>" +
+                         Repeated("a", LongLineLength + 900) + "</b>\nend";
+    const TLongLineCase Cases[] = {
+        {"a text across a cut between tags", "td><td", "TD><TD", stMatchCase, false},
+        {"a text across a cut inside a word", "aaa", "b", {}, false},
+        {"a text removed", "cell</td>", "", {}, false},
+        {"a whole word", "CELL", "cell&amp;", stWholeWord, false},
+        {"a pattern across a cut, growing the line", "d><t", "d> <t", {}, true},
+        {"a pattern's group that is a whole piece and more", "<b>(a+)<", "<i>\\1<", {}, true},
+        {"a short line grown past a piece", "short", Repeated("x ", LongLineLength + 100), {}, false},
+    };
+    TRichEdit Whole, Pieces;
+    auto* WholeColouring = new TLiveColouring(Whole);
+    auto* PiecesColouring = new TLiveColouring(Pieces);
+    for (const TLongLineCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetDocument(Whole, Page, 0);
+        SetDocument(Pieces, Page, 0);
+        {
+            // Cut as the page was loaded: no change for the colouring to
+            // follow, nothing to undo.
+            const QSignalBlocker Quiet(Pieces);
+            Pieces.document()->setUndoRedoEnabled(false);
+            SplitLongLines(*Pieces.document(), 0, Pieces.document()->characterCount() - 1);
+            Pieces.document()->setUndoRedoEnabled(true);
+        }
+        const QStringList Before = Blocks(*Pieces.document());
+        ASSERT_GT(Before.size(), 6);
+
+        const auto [Count, Caret] = ReplaceAllOnce(Whole, *WholeColouring, Case);
+        ASSERT_GT(Count, 0);
+        EXPECT_EQ(ReplaceAllOnce(Pieces, *PiecesColouring, Case).first, Count);
+        EXPECT_EQ(FileText(*Pieces.document()), FileText(*Whole.document()));
+        EXPECT_EQ(FilePosition(*Pieces.document(), Pieces.SelStart()), FilePosition(*Whole.document(), Caret));
+        EXPECT_EQ(PageLooks(Pieces), PageLooks(Whole));
+        for (const QString& Block : Blocks(*Pieces.document()))
+            EXPECT_LE(Block.size(), LongLineLength + 1);
+
+        Pieces.document()->undo();
+        EXPECT_EQ(Blocks(*Pieces.document()), Before) << "one undo gives back the page in its pieces";
+    }
+}
