@@ -12,6 +12,7 @@
 #include "EditorWindow.h"
 #include "editor/FindDialogs.h"
 #include "editor/TextSearch.h"
+#include "platform/LongLines.h"
 
 namespace {
 
@@ -667,6 +668,51 @@ TEST(FindAndReplace, F3AndShiftF3SearchAgainWithoutTheDialog)
     ASSERT_EQ(E.SelStart(), 4);
     QTest::keyClick(&E, Qt::Key_F3);
     EXPECT_EQ(E.SelStart(), 12);
+}
+
+// A long line held in pieces, the cut falling inside "word": Find Next, F3
+// and Shift+F3 select the word whole across the separator, and Replace
+// replaces it as one, a pattern's groups filled in from the whole line.
+TEST(FindAndReplace, AWordCutByThePiecesOfALongLineIsFoundAndReplacedWhole)
+{
+    TEditorWindow W;
+    TRichEdit& E = W.Editor();
+    const QString Before = QString(LongLineLength - 2, u'.'), After = QString(5000, u'-');
+    SetDocument(E, "first\n" + Before + "word" + After + "\nlast", 0);
+    {
+        const QSignalBlocker Quiet(E);
+        SplitLongLines(*E.document(), 0, E.TextLength());
+    }
+    const int Word = 6 + LongLineLength - 2;
+    ASSERT_TRUE(IsJoiningSeparator(*E.document(), Word + 2));
+    TReplaceDialog& Dialog = W.Form->ReplaceDialog1();
+    W.Form->Action("EditReplace1")->trigger();
+    Dialog.FindEdit->setText("word");
+    Dialog.WholeWordBox->setChecked(true);
+    QTest::mouseClick(Dialog.FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(E.SelStart(), Word);
+    EXPECT_EQ(E.SelLength(), 5);
+    EXPECT_EQ(E.SelText(), "word");
+
+    E.SetSelStart(E.TextLength());
+    QTest::keyClick(&E, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(E.SelStart(), Word);
+    EXPECT_EQ(E.SelText(), "word");
+    E.SetSelStart(0);
+    QTest::keyClick(&E, Qt::Key_F3);
+    EXPECT_EQ(E.SelText(), "word");
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+
+    E.SetSelStart(0);
+    Dialog.FindEdit->setText("w(or)d");
+    Dialog.RegularExpressionBox->setChecked(true);
+    Dialog.ReplaceEdit->setText("[\\1]");
+    QTest::mouseClick(Dialog.ReplaceBtn, Qt::LeftButton);
+    EXPECT_EQ(E.Text(), "first\n" + Before + "[or]" + After + "\nlast");
+    EXPECT_EQ(E.Lines().LineCount(), 3);
+    E.document()->undo();
+    EXPECT_EQ(E.Text(), "first\n" + Before + "word" + After + "\nlast");
+    EXPECT_EQ(E.Lines().LineCount(), 3);
 }
 
 TEST(FindAndReplace, ReplacementReferences)
