@@ -947,13 +947,22 @@ TRichEdit::TKeyEdit TRichEdit::KeyEditOf(const QKeyEvent* Event) const
         return {};
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (Modifiers == Qt::NoModifier)
+        // Shift+Enter too: Qt's control would put in a line separator, which
+        // the file would get as a line break that the control does not count.
+        if (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)
             return {TKeyKind::Typing, Event->text(), [](QTextCursor& C) { C.insertBlock(); }};
         return {};
     default:
         if (overwriteMode() || !IsTypedText(Event))
             return {};
-        return {TKeyKind::Typing, Event->text(), [Text = Event->text()](QTextCursor& C) { C.insertText(Text); }};
+        // A typed character takes the format of the one before it, but not
+        // the mark of a carriage return from the file.
+        return {TKeyKind::Typing, Event->text(), [Text = Event->text()](QTextCursor& C) {
+                    QTextCharFormat Typed = C.charFormat();
+                    Typed.clearProperty(LoneCarriageReturnProperty);
+                    Typed.clearProperty(QTextFormat::ObjectType);
+                    C.insertText(Text, Typed);
+                }};
     }
 }
 

@@ -27,6 +27,7 @@
 #include "Loading.h"
 #include "base/Classes.h"
 #include "base/Conversion.h"
+#include "base/DocumentText.h"
 #include "colour/RtfConv.h"
 #include "editor/LiveColouring.h"
 #include "platform/Clipboard.h"
@@ -354,6 +355,23 @@ TEST_F(RichEditTest, OnlyACarriageReturnFromTheFileIsSavedAsOne)
                   "Cannot save: the character \"\xE2\x90\x8D\" (U+240D) on line 2, column 9 has no code in code page "
                   "1252.");
     }
+}
+
+// A key typed behind a carriage return from the file takes that character's
+// format, but not its mark: the character shown for a CR typed there is
+// itself in the file. Shift+Enter breaks the line as Enter does.
+TEST_F(RichEditTest, KeysTypedBehindACarriageReturnFromTheFileAreThemselves)
+{
+    Load("a\rb", "page.htm");
+    Edit.SetSelStart(2);
+    QKeyEvent Typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ShownCarriageReturn)));
+    QApplication::sendEvent(&Edit, &Typed);
+    QTest::keyClick(&Edit, Qt::Key_Return, Qt::ShiftModifier);
+    Edit.SetPlainText(true);
+    Edit.SetEncoding(Utf8Encoding());
+    Edit.SetLineBreak("\n");
+    EXPECT_EQ(Edit.FileBytes(), "a\r\xE2\x90\x8D\nb");
+    EXPECT_EQ(Edit.document()->blockCount(), 2);
 }
 
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
