@@ -4,6 +4,7 @@
 // colouring (delimiters next to matches, lines, no-break spaces, whole words,
 // case, replacements that are empty, shorter or longer).
 #include <QRandomGenerator>
+#include <optional>
 
 #include "EditorWindow.h"
 #include "editor/LiveColouring.h"
@@ -287,13 +288,16 @@ struct TLongLineCase {
     QString Search, Replacement;
     TSearchTypes Types;
     bool Pattern;
+    // Replaced from this many characters behind the long line's first cut
+    // on, or from the start.
+    std::optional<int> FromCut;
 };
 
-// Replace All as the dialog makes it, in one undo step: the count and the
-// caret.
-std::pair<int, int> ReplaceAllOnce(TRichEdit& E, TLiveColouring& Colouring, const TLongLineCase& Case)
+// Replace All as the dialog makes it, from From, in one undo step: the count
+// and the caret.
+std::pair<int, int> ReplaceAllOnce(TRichEdit& E, TLiveColouring& Colouring, const TLongLineCase& Case, int From)
 {
-    TReplaceAll Request{0, Case.Search, Case.Replacement, FlagsOf(Case.Types), {}, {}};
+    TReplaceAll Request{From, Case.Search, Case.Replacement, FlagsOf(Case.Types), {}, {}};
     if (Case.Pattern)
         Request.Pattern = QRegularExpression(Case.Search, Case.Types & stMatchCase
                                                                ? QRegularExpression::NoPatternOption
@@ -330,42 +334,60 @@ TEST(ReplaceAll, OfALongLineInPiecesGivesWhatTheLineAsOneBlockGives)
                          Repeated("<td class=\"x\">cell</td>", 3 * LongLineLength) + "\n<b>" +
                          Repeated("a", LongLineLength + 900) + "</b>\nend";
     const TLongLineCase Cases[] = {
-        {"a text across a cut between tags", "td><td", "TD><TD", stMatchCase, false},
-        {"a text across a cut inside a word", "aaa", "b", {}, false},
-        {"a text removed", "cell</td>", "", {}, false},
-        {"a whole word", "CELL", "cell&amp;", stWholeWord, false},
-        {"a pattern across a cut, growing the line", "d><t", "d> <t", {}, true},
-        {"a pattern's group that is a whole piece and more", "<b>(a+)<", "<i>\\1<", {}, true},
-        {"a short line grown past a piece", "short", Repeated("x ", LongLineLength + 100), {}, false},
+        {"a text across a cut between tags", "td><td", "TD><TD", stMatchCase, false, {}},
+        {"a text across a cut inside a word", "aaa", "b", {}, false, {}},
+        {"a text removed", "cell</td>", "", {}, false, {}},
+        {"a whole word", "CELL", "cell&amp;", stWholeWord, false, {}},
+        {"a pattern across a cut, growing the line", "d><t", "d> <t", {}, true, {}},
+        {"a pattern's group that is a whole piece and more", "<b>(a+)<", "<i>\\1<", {}, true, {}},
+        {"a short line grown past a piece", "short", Repeated("x ", LongLineLength + 100), {}, false, {}},
+        {"from the first cut", "<td", "<TD", stMatchCase, false, 0},
+        {"from behind the first cut", "td", "TD", stMatchCase, false, 2},
+        {"from before the first cut", "td", "TD", stMatchCase, false, -3},
     };
     TRichEdit Whole, Pieces;
     auto* WholeColouring = new TLiveColouring(Whole);
     auto* PiecesColouring = new TLiveColouring(Pieces);
-    for (const TLongLineCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        SetDocument(Whole, Page, 0);
+    const auto SetPieces = [&] {
         SetDocument(Pieces, Page, 0);
-        {
-            // Cut as the page was loaded: no change for the colouring to
-            // follow, nothing to undo.
-            const QSignalBlocker Quiet(Pieces);
-            Pieces.document()->setUndoRedoEnabled(false);
-            SplitLongLines(*Pieces.document(), 0, Pieces.document()->characterCount() - 1);
-            Pieces.document()->setUndoRedoEnabled(true);
+        // Cut as the page was loaded: no change for the colouring to follow,
+        // nothing to undo.
+        const QSignalBlocker Quiet(Pieces);
+        Pieces.document()->setUndoRedoEnabled(false);
+        SplitLongLines(*Pieces.document(), 0, Pieces.document()->characterCount() - 1);
+        Pieces.document()->setUndoRedoEnabled(true);
+    };
+    SetPieces();
+    const int FirstJoin = Pieces.document()->findBlockByNumber(2).position() - 1;
+    ASSERT_TRUE(IsJoiningSeparator(*Pieces.document(), FirstJoin));
+    const int FirstCut = FilePosition(*Pieces.document(), FirstJoin);
+    for (const TLongLineCase& Case : Cases) {
+        const int From = Case.FromCut ? FirstCut + *Case.FromCut : 0;
+        SetDocument(Whole, Page, 0);
+        const auto [Count, Caret] = ReplaceAllOnce(Whole, *WholeColouring, Case, From);
+        ASSERT_GT(Count, 0) << Case.Name;
+        // A cut is two places in the document, before its separator and
+        // behind it: both the same place in the file.
+        int Places = 0;
+        for (int PiecesFrom = From; FilePosition(*Pieces.document(), PiecesFrom) <= From; ++PiecesFrom) {
+            SetPieces();
+            if (FilePosition(*Pieces.document(), PiecesFrom) < From)
+                continue;
+            ++Places;
+            SCOPED_TRACE(QString("%1, from %2 in pieces").arg(Case.Name).arg(PiecesFrom).toStdString());
+            const QStringList Before = Blocks(*Pieces.document());
+            ASSERT_GT(Before.size(), 6);
+
+            EXPECT_EQ(ReplaceAllOnce(Pieces, *PiecesColouring, Case, PiecesFrom).first, Count);
+            EXPECT_EQ(FileText(*Pieces.document()), FileText(*Whole.document()));
+            EXPECT_EQ(FilePosition(*Pieces.document(), Pieces.SelStart()), FilePosition(*Whole.document(), Caret));
+            EXPECT_EQ(PageLooks(Pieces), PageLooks(Whole));
+            for (const QString& Block : Blocks(*Pieces.document()))
+                EXPECT_LE(Block.size(), LongLineLength + 1);
+
+            Pieces.document()->undo();
+            EXPECT_EQ(Blocks(*Pieces.document()), Before) << "one undo gives back the page in its pieces";
         }
-        const QStringList Before = Blocks(*Pieces.document());
-        ASSERT_GT(Before.size(), 6);
-
-        const auto [Count, Caret] = ReplaceAllOnce(Whole, *WholeColouring, Case);
-        ASSERT_GT(Count, 0);
-        EXPECT_EQ(ReplaceAllOnce(Pieces, *PiecesColouring, Case).first, Count);
-        EXPECT_EQ(FileText(*Pieces.document()), FileText(*Whole.document()));
-        EXPECT_EQ(FilePosition(*Pieces.document(), Pieces.SelStart()), FilePosition(*Whole.document(), Caret));
-        EXPECT_EQ(PageLooks(Pieces), PageLooks(Whole));
-        for (const QString& Block : Blocks(*Pieces.document()))
-            EXPECT_LE(Block.size(), LongLineLength + 1);
-
-        Pieces.document()->undo();
-        EXPECT_EQ(Blocks(*Pieces.document()), Before) << "one undo gives back the page in its pieces";
+        EXPECT_EQ(Places, Case.FromCut == 0 ? 2 : 1) << Case.Name;
     }
 }
