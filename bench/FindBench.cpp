@@ -158,6 +158,11 @@ int main(int argc, char** argv)
     TRichEdit LinesEdit, OneLineEdit;
     auto* LinesColouring = new TLiveColouring(LinesEdit);
     auto* OneLineColouring = new TLiveColouring(OneLineEdit);
+    // Shown, so that the times take in what the editor lays out again.
+    for (TRichEdit* Edit : {&LinesEdit, &OneLineEdit}) {
+        Edit->resize(1000, 700);
+        Edit->show();
+    }
     LoadWhole(LinesEdit, LinesPage);
     LoadWhole(OneLineEdit, OneLinePage);
     SearchLongLine(LinesEdit, OneLineEdit, *LinesColouring, *OneLineColouring, Lines.size());
