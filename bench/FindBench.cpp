@@ -32,23 +32,29 @@ namespace {
 
 constexpr int Rounds = 5;
 
+enum TFrom { fromStart, fromMiddle, fromEnd };
+
 struct TCase {
     const char* Name;
     TSearchRequest Request;
-    bool FromEnd;
+    TFrom From;
 };
 
 const TCase Cases[] = {
-    {"text, forward", {"zqxj", {}}, false},
-    {"text, backwards", {"zqxj", frBackwards}, true},
-    {"whole word, match case", {"zqxj", frWholeWord | frMatchCase}, false},
-    {"pattern, forward", {"zq+xj", frRegularExpression}, false},
-    {"pattern, backwards", {"zq+xj", frRegularExpression | frBackwards}, true},
+    {"text, forward", {"zqxj", {}}, fromStart},
+    {"text, backwards", {"zqxj", frBackwards}, fromEnd},
+    {"whole word, match case", {"zqxj", frWholeWord | frMatchCase}, fromStart},
+    {"pattern, forward", {"zq+xj", frRegularExpression}, fromStart},
+    {"pattern, backwards", {"zq+xj", frRegularExpression | frBackwards}, fromEnd},
 };
+
+// Find Next in the middle of the page, the next match close by: one F3.
+const TCase Near{"the next \"td\" (one F3)", {"td", {}}, fromMiddle};
 
 int FromOf(const QTextDocument& Document, const TCase& Case)
 {
-    return Case.FromEnd ? Document.characterCount() - 1 : 0;
+    const int End = Document.characterCount() - 1;
+    return Case.From == fromStart ? 0 : Case.From == fromEnd ? End : End / 2;
 }
 
 // The search as the editor made it before: QTextDocument::find, block by
@@ -116,12 +122,15 @@ void SearchLongLine(TRichEdit& Lines, TRichEdit& OneLine, TLiveColouring& LinesC
     const auto Row = [](const char* Name, const TTime& Ordinary, const TTime& Long) {
         std::printf("%-24s %11.1f ms %11.1f ms %8.2f\n", Name, Ordinary.Cpu, Long.Cpu, Long.Cpu / Ordinary.Cpu);
     };
-    for (const TCase& Case : Cases) {
+    const auto Search = [&](const TCase& Case) {
         const auto [Ordinary, Long] = InTurn(
             [&] { FindMatch(*Lines.document(), Case.Request, FromOf(*Lines.document(), Case)); },
             [&] { FindMatch(*OneLine.document(), Case.Request, FromOf(*OneLine.document(), Case)); });
         Row(Case.Name, Ordinary, Long);
-    }
+    };
+    for (const TCase& Case : Cases)
+        Search(Case);
+    Search(Near);
     TTime Ordinary, Long;
     for (int Round = 0; Round < Rounds; ++Round) {
         Ordinary.KeepFaster(ReplaceAllOnce(Lines, LinesColouring));
