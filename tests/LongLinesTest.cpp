@@ -7,29 +7,10 @@
 #include <QTextDocument>
 #include <random>
 
+#include "LongLinePages.h"
 #include "platform/LongLines.h"
 
 namespace {
-
-QString Repeated(const QString& Piece, int Length)
-{
-    QString Text;
-    while (Text.size() < Length)
-        Text += Piece;
-    return Text.left(Length);
-}
-
-// The document's text, lines joined as the file holds them.
-QString FileText(const QTextDocument& Document)
-{
-    QString Text;
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = LastBlockOfLine(Block).next()) {
-        if (Block != Document.begin())
-            Text += u'\n';
-        Text += JoinedLineOf(Block).Text;
-    }
-    return Text;
-}
 
 std::vector<QTextBlock> Blocks(const QTextDocument& Document)
 {

@@ -10,6 +10,7 @@
 #include "editor/LiveColouring.h"
 #include "editor/ReplaceAll.h"
 #include "editor/TextSearch.h"
+#include "LongLinePages.h"
 #include "platform/LongLines.h"
 
 namespace {
@@ -243,24 +244,6 @@ TEST(ReplaceAll, OfAPatternGivesWhatReplacingItsMatchesOneByOneGives)
 } // namespace
 
 namespace {
-
-QString Repeated(const QString& Piece, int Length)
-{
-    QString Text;
-    while (Text.size() < Length)
-        Text += Piece;
-    return Text.left(Length);
-}
-
-// The page as the file holds it: lines joined by "\n", a long line's pieces
-// joined again.
-QString FileText(const QTextDocument& Document)
-{
-    QStringList Lines;
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = LastBlockOfLine(Block).next())
-        Lines << JoinedLineOf(Block).Text;
-    return Lines.join('\n');
-}
 
 // Every character's look but those of the separators between pieces, which
 // are no characters of the page.
