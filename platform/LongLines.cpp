@@ -45,8 +45,7 @@ void ForLinesIn(QTextDocument& Document, int From, int To, TVisit Visit)
 
 } // namespace
 
-// The continuations whose formats the document holds at all: none in a page
-// that never had a long line, which then needs no look at its blocks.
+// Whether any of the formats the document holds marks a continuation.
 bool MayHaveContinuations(const QTextDocument& Document)
 {
     const QList<QTextFormat> Formats = Document.allFormats();

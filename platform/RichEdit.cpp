@@ -875,10 +875,6 @@ bool IsBlank(QChar C)
     return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
 }
 
-} // namespace
-
-namespace {
-
 // Text that Qt's control types in for a key: not a shortcut (Ctrl with or
 // without Shift), and a character to show, a tab or a formatting character.
 bool IsTypedText(const QKeyEvent* Event)
@@ -929,7 +925,6 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
     else
         AnswerKey([&] { QPlainTextEdit::keyPressEvent(Event); });
 }
-
 
 // The keys whose edit is made here, as Qt's control makes it; None for the
 // others.
@@ -994,10 +989,6 @@ void TRichEdit::StepOverJoin(QKeyEvent* Event)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
 {
-    if (isReadOnly() || Event->commitString().isEmpty()) {
-        QPlainTextEdit::inputMethodEvent(Event);
-        return;
-    }
     AnswerKey([&] { QPlainTextEdit::inputMethodEvent(Event); });
 }
 
