@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "base/Classes.h"
@@ -308,6 +310,45 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
     return S.size() >= Prefix.size() && LowerAscii(S.substr(0, Prefix.size())) == Prefix;
 }
 
+// Whether a scan of the bytes tells that they decode in Encoding, with no
+// need to decode them.
+bool ScanTells(const TEncoding& Encoding)
+{
+    return Encoding.Kind == TEncodingKind::Cp1252 || Encoding.Kind == TEncodingKind::Utf8;
+}
+
+// DecodeText's answer without its text, where a scan tells.
+bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
+{
+    if (!ScanTells(Encoding)) {
+        std::u16string Ignored;
+        return DecodeText(Bytes, Encoding, Ignored, BadOffset);
+    }
+    if (Encoding.Kind == TEncodingKind::Cp1252)
+        return true;
+    const size_t Skipped = Encoding.Bom && Bytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
+    BadOffset = InvalidUtf8Offset(Bytes.substr(Skipped));
+    if (BadOffset == std::string_view::npos)
+        return true;
+    BadOffset += Skipped;
+    return false;
+}
+
+// The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
+// page is ASCII: it is passed eight bytes at a time.
+size_t AsciiPrefix(std::string_view Bytes)
+{
+    size_t I = 0;
+    for (uint64_t Word; I + 8 <= Bytes.size(); I += 8) {
+        std::memcpy(&Word, Bytes.data() + I, 8);
+        if (Word & 0x8080808080808080u)
+            break;
+    }
+    while (I < Bytes.size() && static_cast<unsigned char>(Bytes[I]) < 0x80)
+        ++I;
+    return I;
+}
+
 TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Declared)
 {
     TEncoding Declaration;
@@ -318,9 +359,8 @@ TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Dec
     // whatever it says; browsers read it as UTF-8.
     if (Declaration.Kind == TEncodingKind::Utf16LE || Declaration.Kind == TEncodingKind::Utf16BE)
         Declaration = Utf8Encoding();
-    std::u16string Ignored;
     size_t BadOffset = 0;
-    if (Declaration.Kind == TEncodingKind::Cp1252 || DecodeText(Bytes, Declaration, Ignored, BadOffset))
+    if (DecodesIn(Bytes, Declaration, BadOffset))
         return {Declaration, {}};
     return {Cp1252Encoding(), "The file declares " + Declaration.DisplayName() + " but is not valid " +
                                   Declaration.DisplayName() + " (byte " + std::to_string(BadOffset) +
@@ -382,7 +422,7 @@ size_t InvalidUtf8Offset(std::string_view Bytes)
     for (size_t I = 0; I < Size;) {
         const unsigned char B = P[I];
         if (B < 0x80) {
-            ++I;
+            I += AsciiPrefix(Bytes.substr(I));
             continue;
         }
         size_t Length;
@@ -452,8 +492,8 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
         return {{TEncodingKind::Utf16BE, true, {}}, {}};
     if (const std::string Declared = DeclaredCharset(Bytes); !Declared.empty())
         return FromDeclaration(Bytes, Declared);
-    const bool NonAscii = std::any_of(Bytes.begin(), Bytes.end(), [](char C) { return static_cast<unsigned char>(C) >= 0x80; });
-    if (NonAscii && InvalidUtf8Offset(Bytes) == std::string_view::npos)
+    const size_t Ascii = AsciiPrefix(Bytes);
+    if (Ascii < Bytes.size() && InvalidUtf8Offset(Bytes.substr(Ascii)) == std::string_view::npos)
         return {Utf8Encoding(), {}};
     return {Cp1252Encoding(), {}};
 }
@@ -525,7 +565,7 @@ std::vector<TEncoding> OfferedEncodings()
     return Offered;
 }
 
-TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen)
+TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen, TTextDecoding Decoding)
 {
     TFileText File;
     if (Chosen) {
@@ -536,10 +576,13 @@ TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen)
         File.Note = std::move(Detected.Note);
     }
     size_t BadOffset = 0;
-    if (!DecodeText(Bytes, File.Encoding, File.Text, BadOffset))
+    File.Decoded = Decoding == TTextDecoding::Now || !ScanTells(File.Encoding);
+    if (File.Decoded ? !DecodeText(Bytes, File.Encoding, File.Text, BadOffset)
+                     : !DecodesIn(Bytes, File.Encoding, BadOffset))
         throw Exception("The file is not valid " + File.Encoding.DisplayName() + " text: byte " +
                         std::to_string(BadOffset) + " cannot be read in it.");
-    if (const size_t Zero = File.Text.find(u'\0'); Zero != std::u16string::npos) {
+    // In code page 1252 and UTF-8 a zero character is a zero byte.
+    if (const size_t Zero = File.Decoded ? File.Text.find(u'\0') : Bytes.find('\0'); Zero != std::u16string::npos) {
         const bool Wide = File.Encoding.Kind == TEncodingKind::Utf16LE || File.Encoding.Kind == TEncodingKind::Utf16BE;
         const size_t Offset = Wide ? BomSize(File.Encoding) + 2 * Zero : Bytes.find('\0');
         throw Exception("The file holds a zero byte at offset " + std::to_string(Offset) +

@@ -80,10 +80,19 @@ struct TFileText {
     TEncoding Encoding;
     std::u16string Text;
     std::string Note;  // as TDetectedEncoding's
+    // False when the decoding was left for later: Text is empty, and
+    // DecodeText gives it from the bytes without fail.
+    bool Decoded = true;
 };
+
+// When ReadFileText decodes: at once, or later wherever a scan of the bytes
+// tells that they decode (code page 1252, UTF-8), so that a large page's
+// decoding can be done away from the window.
+enum class TTextDecoding { Now, Later };
 
 // Reads Bytes in Chosen, or in the encoding detected when Chosen is null.
 // Raises Exception, saying why, when the bytes are not text in the chosen
 // encoding or hold a zero character: the editor can show neither, and what
 // it does not show a save would lose.
-TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen = nullptr);
+TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen = nullptr,
+                       TTextDecoding Decoding = TTextDecoding::Now);

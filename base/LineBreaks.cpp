@@ -1,5 +1,60 @@
 #include "base/LineBreaks.h"
 
+namespace {
+
+// Calls Line(Number, Break) for each line break of Text, in order.
+template <class TChar, class TLine>
+void ForEachLineBreak(std::basic_string_view<TChar> Text, TLine&& Line)
+{
+    size_t Number = 0;
+    for (size_t At = Text.find(TChar('\n')); At != Text.npos; At = Text.find(TChar('\n'), At + 1), ++Number)
+        Line(Number, At > 0 && Text[At - 1] == TChar('\r') ? TLineBreak::CrLf : TLineBreak::Lf);
+}
+
+struct TBreakCount {
+    size_t Breaks = 0, CrLfs = 0;
+
+    TLineBreak Common() const { return CrLfs * 2 >= Breaks ? TLineBreak::CrLf : TLineBreak::Lf; }
+    bool Mixed() const { return CrLfs > 0 && CrLfs < Breaks; }
+};
+
+template <class TChar>
+TBreakCount CountBreaks(std::basic_string_view<TChar> Text)
+{
+    TBreakCount Count;
+    ForEachLineBreak(Text, [&](size_t, TLineBreak Break) {
+        ++Count.Breaks;
+        Count.CrLfs += Break == TLineBreak::CrLf;
+    });
+    return Count;
+}
+
+template <class TChar>
+TLineTally Tally(std::basic_string_view<TChar> Text)
+{
+    const TBreakCount Count = CountBreaks(Text);
+    return {Count.Breaks + 1, Count.Common()};
+}
+
+// A second pass lists the lines that end otherwise than most, when there are
+// some: most files end every line alike.
+template <class TChar>
+TLineBreaks BreaksOf(std::basic_string_view<TChar> Text)
+{
+    const TBreakCount Count = CountBreaks(Text);
+    TLineBreaks Breaks;
+    Breaks.Common = Count.Common();
+    if (!Count.Mixed())
+        return Breaks;
+    ForEachLineBreak(Text, [&](size_t Line, TLineBreak Break) {
+        if (Break != Breaks.Common)
+            Breaks.Others.emplace_back(Line, Break);
+    });
+    return Breaks;
+}
+
+} // namespace
+
 std::u16string_view LineBreakText(TLineBreak Break)
 {
     return Break == TLineBreak::Lf ? u"\n" : u"\r\n";
@@ -7,17 +62,20 @@ std::u16string_view LineBreakText(TLineBreak Break)
 
 TLineBreaks LineBreaksOf(std::u16string_view FileText)
 {
-    std::vector<TLineBreak> Lines;
-    size_t CrLfCount = 0;
-    for (size_t At = FileText.find(u'\n'); At != std::u16string_view::npos; At = FileText.find(u'\n', At + 1)) {
-        const bool CrLf = At > 0 && FileText[At - 1] == u'\r';
-        Lines.push_back(CrLf ? TLineBreak::CrLf : TLineBreak::Lf);
-        CrLfCount += CrLf;
-    }
-    TLineBreaks Breaks;
-    Breaks.Common = CrLfCount * 2 >= Lines.size() ? TLineBreak::CrLf : TLineBreak::Lf;
-    for (size_t Line = 0; Line < Lines.size(); ++Line)
-        if (Lines[Line] != Breaks.Common)
-            Breaks.Others.emplace_back(Line, Lines[Line]);
-    return Breaks;
+    return BreaksOf(FileText);
+}
+
+TLineBreaks LineBreaksOf(std::string_view FileBytes)
+{
+    return BreaksOf(FileBytes);
+}
+
+TLineTally TallyLines(std::u16string_view FileText)
+{
+    return Tally(FileText);
+}
+
+TLineTally TallyLines(std::string_view FileBytes)
+{
+    return Tally(FileBytes);
 }

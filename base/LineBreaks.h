@@ -25,5 +25,17 @@ struct TLineBreaks {
 };
 
 // The breaks of a file's text: LF, or CR LF. A carriage return alone ends no
-// line.
+// line. The bytes of a file in code page 1252 or UTF-8 give the same breaks as
+// its decoded text: a CR or LF byte is never part of another character.
 TLineBreaks LineBreaksOf(std::u16string_view FileText);
+TLineBreaks LineBreaksOf(std::string_view FileBytes);
+
+// What a page needs before its lines come in: their number and the break of
+// most of them, without listing the lines that end otherwise.
+struct TLineTally {
+    size_t Lines = 1;
+    TLineBreak Common = TLineBreak::CrLf;
+};
+
+TLineTally TallyLines(std::u16string_view FileText);
+TLineTally TallyLines(std::string_view FileBytes);

@@ -168,31 +168,34 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
         Bytes = File.ReadAll();
     }
+    auto Conversion = CreateConversionFor(LocalPath(FileName));
+    auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get());
+    // A coloured page is decoded and its lines' breaks found on the thread
+    // that colours it: the window waits only for scans of its bytes.
     TFileText File;
     try {
-        File = ReadFileText(Bytes, Encoding);
+        File = ReadFileText(Bytes, Encoding, Syntax ? TTextDecoding::Later : TTextDecoding::Now);
     } catch (const Exception& E) {
         throw Exception("Failed to Load Stream\n" + E.Message());
     }
-    TLineBreaks Breaks = LineBreaksOf(File.Text);
-    auto Conversion = CreateConversionFor(LocalPath(FileName));
-    if (auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get())) {
+    const TEncoding Read = File.Encoding;
+    const std::string Note = File.Note;
+    if (Syntax) {
         Syntax->SetLineLimit(TLineLimit::llNone);
         Conversion.release();
-        const bool Cp1252 = File.Encoding.Kind == TEncodingKind::Cp1252;
-        const auto Lines = static_cast<int>(std::count(File.Text.begin(), File.Text.end(), u'\n') + 1);
+        const TLineTally Lines = File.Decoded ? TallyLines(File.Text) : TallyLines(std::string_view(Bytes));
         const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
-        auto Load = std::make_unique<TRunStream>(std::move(File.Text),
-                                                 Cp1252 ? std::optional(std::move(Bytes)) : std::nullopt,
+        auto Load = std::make_unique<TRunStream>(std::move(Bytes), std::move(File),
                                                  std::unique_ptr<TSyntaxConversion>(Syntax), Ready);
-        LoadInBatches(std::move(Load), std::move(Breaks), Lines);
+        LoadInBatches(std::move(Load), Lines);
     } else {
+        const TLineBreaks Breaks = LineBreaksOf(File.Text);
         InsertConverted(*Conversion, Bytes, File);
-        StartLoad(std::move(Breaks));
-        EndLoad(0);
+        StartLoad(Breaks.Common);
+        EndLoad(0, Breaks);
     }
-    FEncoding = File.Encoding;
-    FLoadNote = File.Note;
+    FEncoding = Read;
+    FLoadNote = Note;
     emit DocumentFormatChanged();
 }
 
@@ -263,7 +266,7 @@ void TRichEdit::SetEncoding(const TEncoding& Value)
 
 // The first batch is waited for: a page that fails to colour fails before
 // any batch, and leaves the control as it was.
-void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines)
+void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineTally Lines)
 {
     TRunBatch First;
     Load->Take(First, true);
@@ -273,9 +276,9 @@ void TRichEdit::LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Brea
     AbandonLoad();
     FLoad = std::move(Load);
     FLoadFormats.clear();
-    StartLoad(std::move(Breaks));
+    StartLoad(Lines.Common);
     if (!First.Last)
-        BeginBatches(Lines);
+        BeginBatches(static_cast<int>(Lines.Lines));
     QTextDocument* Doc = document();
     Doc->setUndoRedoEnabled(false);
     Doc->clear();
@@ -314,11 +317,10 @@ void TRichEdit::EndBatches()
 }
 
 // The common break is the document's at once; the lines that end otherwise
-// are marked once they are all in.
-void TRichEdit::StartLoad(TLineBreaks Breaks)
+// are marked once they are all in (EndLoad).
+void TRichEdit::StartLoad(TLineBreak Common)
 {
-    FLineBreak = LineBreakString(Breaks.Common);
-    FLoadBreaks = std::move(Breaks);
+    FLineBreak = LineBreakString(Common);
 }
 
 int TRichEdit::PageLineCount() const
@@ -396,16 +398,15 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
     const int Caret = textCursor().position();
     setTextCursor(End);
     InsertAll();
-    EndLoad(Caret);
+    EndLoad(Caret, Batches.back().Breaks);
 }
 
-void TRichEdit::EndLoad(int Caret)
+void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)
 {
     FLoad.reset();
     FLoadFormats.clear();
     FHeldBatches.clear();
-    MarkOwnLineBreaks(FLoadBreaks);
-    FLoadBreaks = {};
+    MarkOwnLineBreaks(Breaks);
     document()->setUndoRedoEnabled(true);
     SetSelStart(Caret);
     document()->setModified(false);

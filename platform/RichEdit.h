@@ -212,13 +212,13 @@ private:
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
     void FitInsertedLines(int From, int To);
-    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineBreaks Breaks, int Lines);
+    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineTally Lines);
     void BeginBatches(int Lines);
     void EndBatches();
     void InsertBatch(TRunBatch Batch, bool First = false);
     void AbandonLoad();
     void TakeBatches();
-    void EndLoad(int Caret);
+    void EndLoad(int Caret, const TLineBreaks& Breaks);
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;
@@ -228,7 +228,7 @@ private:
     bool FPastingClipboard = false;
     bool FDroppingOwnText = false;
     void InsertConverted(TConversion& Conversion, const std::string& Bytes, const TFileText& File);
-    void StartLoad(TLineBreaks Breaks);
+    void StartLoad(TLineBreak Common);
     void MarkOwnLineBreaks(const TLineBreaks& Breaks);
 
     TLineIndex* FLines = nullptr;  // the document's
@@ -237,7 +237,6 @@ private:
     std::string FLoadNote;
     std::unique_ptr<TRunStream> FLoad;
     TFormatCache FLoadFormats;
-    TLineBreaks FLoadBreaks;  // set on the page's lines once they are all in
     std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
     bool FInBatches = false;
     int FLoadLines = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/Classes.h"
+#include "base/Codepage.h"
 #include "base/DocumentText.h"
 #include "colour/RtfConv.h"
 
@@ -35,21 +36,41 @@ TRunBatch BatchOf(std::vector<TRtfRun> Runs)
 }
 
 // The index in Text of the character that begins character Count of the
-// page as its runs hold it: a CR LF is one character there.
-size_t IndexOfCharacter(std::u16string_view Text, size_t Count)
+// page as its runs hold it: a CR LF is one character there. Text is the
+// page's text, or the bytes of a code page 1252 page, one for each character.
+template <class TChar>
+size_t IndexOfCharacter(std::basic_string_view<TChar> Text, size_t Count)
 {
     size_t I = 0;
     for (; Count > 0 && I < Text.size(); --Count)
-        I += Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n' ? 2 : 1;
+        I += Text[I] == TChar('\r') && I + 1 < Text.size() && Text[I + 1] == TChar('\n') ? 2 : 1;
     return I;
+}
+
+// Rest in pieces of PlainPiece characters, each decoded by Decode and handed
+// to Send as a plain batch, the last one marked.
+template <class TChar, class TDecode, class TSend>
+void SendInPlainPieces(std::basic_string_view<TChar> Rest, TDecode&& Decode, TSend&& Send)
+{
+    do {
+        size_t Length = std::min(PlainPiece, Rest.size());
+        if (Length < Rest.size() && Rest[Length - 1] == TChar('\r'))
+            ++Length;  // a CR LF stays whole
+        TRunBatch Batch = BatchOf({{RunTextOf(Decode(Rest.substr(0, Length))), {}}});
+        Batch.Plain = true;
+        Rest.remove_prefix(Length);
+        Batch.Last = Rest.empty();
+        Send(std::move(Batch));
+    } while (!Rest.empty());
 }
 
 } // namespace
 
-TRunStream::TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
-                       std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready)
-    : FText(std::move(Text)), FCp1252Bytes(std::move(Cp1252Bytes)),
-      FConversion(std::move(Conversion)), FReady(std::move(Ready))
+TRunStream::TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSyntaxConversion> Conversion,
+                       std::function<void()> Ready)
+    : FCp1252(File.Encoding.Kind == TEncodingKind::Cp1252), FBytes(std::move(Bytes)), FFile(std::move(File)),
+      FLength(FFile.Decoded ? FFile.Text.size() : FBytes.size()), FConversion(std::move(Conversion)),
+      FReady(std::move(Ready))
 {
     FThread = std::thread([this] { Run(); });
 }
@@ -87,7 +108,7 @@ void TRunStream::StopColouring()
 
 double TRunStream::Done() const
 {
-    return FText.empty() ? 1.0 : std::min(1.0, static_cast<double>(FTaken) / static_cast<double>(FText.size()));
+    return FLength == 0 ? 1.0 : std::min(1.0, static_cast<double>(FTaken) / static_cast<double>(FLength));
 }
 
 // Ready is called only for a batch that finds the queue empty: the taker
@@ -128,6 +149,14 @@ void TRunStream::Run()
     }
 }
 
+// The last batch carries the page's line breaks.
+void TRunStream::SendLast(TRunBatch&& Batch)
+{
+    Batch.Last = true;
+    Batch.Breaks = FCp1252 ? LineBreaksOf(std::string_view(FBytes)) : LineBreaksOf(FFile.Text);
+    Send(std::move(Batch));
+}
+
 void TRunStream::Fail(const std::string& Error)
 {
     TRunBatch Failure;
@@ -165,30 +194,38 @@ void TRunStream::Colour()
         Waiting.assign(1, std::move(Last));
         WaitingCharacters = Waiting.back().Text.size();
     };
-    if (FCp1252Bytes)
-        FConversion->WriteDocument(*FCp1252Bytes, Take);
-    else
-        FConversion->WriteTextDocument(FText, Take);
+    if (FCp1252) {
+        FConversion->WriteDocument(FBytes, Take);
+    } else {
+        if (!FFile.Decoded) {
+            size_t Ignored = 0;
+            DecodeText(FBytes, FFile.Encoding, FFile.Text, Ignored);
+            FFile.Decoded = true;
+            std::string().swap(FBytes);
+        }
+        FConversion->WriteTextDocument(FFile.Text, Take);
+    }
     std::vector<TRtfRun> Rest = Reader.Finish();
     Waiting.insert(Waiting.end(), std::make_move_iterator(Rest.begin()), std::make_move_iterator(Rest.end()));
-    TRunBatch Last = BatchOf(std::move(Waiting));
-    Last.Last = true;
-    Send(std::move(Last));
+    SendLast(BatchOf(std::move(Waiting)));
 }
 
 // The text behind what was sent, as the page's runs would hold it.
 void TRunStream::SendPlainRest()
 {
-    std::u16string_view Rest(FText);
-    Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
-    do {
-        size_t Length = std::min(PlainPiece, Rest.size());
-        if (Length < Rest.size() && Rest[Length - 1] == u'\r')
-            ++Length;  // a CR LF stays whole
-        TRunBatch Batch = BatchOf({{RunTextOf(Rest.substr(0, Length)), {}}});
-        Batch.Plain = true;
-        Rest.remove_prefix(Length);
-        Batch.Last = Rest.empty();
-        Send(std::move(Batch));
-    } while (!Rest.empty());
+    const auto Sending = [this](TRunBatch&& Batch) {
+        if (Batch.Last)
+            SendLast(std::move(Batch));
+        else
+            Send(std::move(Batch));
+    };
+    if (FCp1252) {
+        std::string_view Rest(FBytes);
+        Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
+        SendInPlainPieces(Rest, DecodeCp1252, Sending);
+    } else {
+        std::u16string_view Rest(FFile.Text);
+        Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
+        SendInPlainPieces(Rest, [](std::u16string_view Piece) { return Piece; }, Sending);
+    }
 }

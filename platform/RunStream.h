@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Encoding.h"
+#include "base/LineBreaks.h"
 #include "base/Rtf.h"
 
 class TSyntaxConversion;
@@ -30,17 +32,21 @@ struct TRunBatch {
     // The conversion failed; nothing came before it.
     bool Failed = false;
     std::string Error;
+    // With the last batch: the break of each of the page's lines.
+    TLineBreaks Breaks;
 };
 
 class TRunStream {
 public:
-    // Starts colouring the page whose decoded text is Text; Ready is called,
-    // on the stream's thread, when a batch comes to an empty queue: the
-    // taker takes until Take says there is none left. A code page 1252
-    // page is coloured from its file's bytes, Cp1252Bytes; any other from
-    // its text, as the conversion colours a text read as Unicode.
-    TRunStream(std::u16string Text, std::optional<std::string> Cp1252Bytes,
-               std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready);
+    // Starts colouring the page of the file whose bytes are Bytes, read as
+    // File says; Ready is called, on the stream's thread, when a batch comes
+    // to an empty queue: the taker takes until Take says there is none left.
+    // A code page 1252 page is coloured from its bytes; any other from its
+    // text, as the conversion colours a text read as Unicode, decoded here
+    // first when File left that for later. The page's line breaks are found
+    // here too, once it is coloured: none of this keeps the window waiting.
+    TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSyntaxConversion> Conversion,
+               std::function<void()> Ready);
     // Stops the thread and waits for it.
     ~TRunStream();
     TRunStream(const TRunStream&) = delete;
@@ -59,10 +65,15 @@ private:
     void Colour();
     void SendPlainRest();
     void Send(TRunBatch&& Batch);
+    void SendLast(TRunBatch&& Batch);
     void Fail(const std::string& Error);
 
-    const std::u16string FText;
-    const std::optional<std::string> FCp1252Bytes;
+    // A code page 1252 page keeps its bytes and is decoded only for a plain
+    // rest; any other keeps its text, the bytes dropped once it is decoded.
+    const bool FCp1252;
+    std::string FBytes;
+    TFileText FFile;
+    const size_t FLength;  // characters (bytes, until decoded) in the page
     std::unique_ptr<TSyntaxConversion> FConversion;
     std::function<void()> FReady;
 

@@ -40,6 +40,8 @@ TEST(Encoding, DetectionInBrowserOrder)
         // Then the bytes themselves.
         {"caf\xC3\xA9 \xE2\x80\x99", "UTF-8", false},
         {"caf\xE9", "Windows-1252", false},
+        {Kilobyte + Kilobyte + "caf\xC3\xA9", "UTF-8", false},
+        {Kilobyte + "caf\xC3\xA9" + Kilobyte + "caf\xE9", "Windows-1252", false},
         {"plain <p>ascii</p>", "Windows-1252", false},
         {"", "Windows-1252", false},
         {"\xED\xA0\x80 a surrogate in UTF-8 form", "Windows-1252", false},
@@ -80,6 +82,14 @@ TEST(Encoding, InvalidUtf8Offset)
     };
     for (const auto& C : Cases)
         EXPECT_EQ(InvalidUtf8Offset(C.Bytes), C.Offset) << C.Bytes;
+    // Runs of ASCII are passed a word at a time: the byte after one is found
+    // wherever the run ends.
+    for (size_t Run = 0; Run < 20; ++Run) {
+        const std::string Ascii(Run, 'a');
+        EXPECT_EQ(InvalidUtf8Offset(Ascii + "\xE9t\xE9"), Run) << Run;
+        EXPECT_EQ(InvalidUtf8Offset(Ascii + "\xC3\xA9" + Ascii + "\x80"), 2 * Run + 2) << Run;
+        EXPECT_EQ(InvalidUtf8Offset(Ascii + "\xC3\xA9" + Ascii), std::string::npos) << Run;
+    }
 }
 
 TEST(Encoding, NamesAsPagesGiveThem)
@@ -199,17 +209,61 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         {"<html>\n<p>before\0after</p>\n"s, nullptr,
          "The file holds a zero byte at offset 16, which the editor cannot show."},
         {"\xFF\xFE<\0p\0\0\0>\0"s, nullptr, "The file holds a zero byte at offset 6, which the editor cannot show."},
+        {"caf\xC3\xA9 <p>\0</p>"s, nullptr,
+         "The file holds a zero byte at offset 9, which the editor cannot show."},
         {"caf", &Utf16LE, "The file is not valid UTF-16 LE text: byte 2 cannot be read in it."},
         {"\xFF\xFE<\0p"s, nullptr, "The file is not valid UTF-16 LE text: byte 4 cannot be read in it."},
+        {"\xEF\xBB\xBF" "caf\xE9", nullptr, "The file is not valid UTF-8 with BOM text: byte 6 cannot be read in it."},
+    };
+    // Whether or not the decoding is left for later.
+    for (const TTextDecoding Decoding : {TTextDecoding::Now, TTextDecoding::Later})
+        for (const auto& C : Cases) {
+            std::string Message = "(read)";
+            try {
+                ReadFileText(C.Bytes, C.Chosen, Decoding);
+            } catch (const std::exception& E) {
+                Message = E.what();
+            }
+            EXPECT_EQ(Message, C.Message);
+        }
+}
+
+// A page in code page 1252 or UTF-8 is only scanned when its decoding is left
+// for later: it is read in the same encoding, with the same note, and decodes
+// to the same text afterwards. Any other is decoded at once, as only its
+// decoding tells whether it can be read.
+TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
+{
+    const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    const struct {
+        std::string Bytes;
+        const TEncoding* Chosen;
+        bool Scanned;
+    } Cases[] = {
+        {"<p>caf\xE9 \x80\r\n</p>\n", nullptr, true},
+        {"<p>caf\xC3\xA9 \xE2\x82\xAC\r</p>", nullptr, true},
+        {"\xEF\xBB\xBF<p>caf\xC3\xA9</p>", nullptr, true},
+        {"<meta charset=\"utf-8\">caf\xE9", nullptr, true},  // falls back, with its note
+        {"<meta charset=\"utf-8\">caf\xC3\xA9", nullptr, true},
+        {"\xFF\xFE<\0p\0>\0"s, nullptr, false},
+        {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr, false},
+        {"caf\xE9", &Koi8, false},
     };
     for (const auto& C : Cases) {
-        std::string Message = "(read)";
-        try {
-            ReadFileText(C.Bytes, C.Chosen);
-        } catch (const std::exception& E) {
-            Message = E.what();
+        SCOPED_TRACE(C.Bytes);
+        const TFileText Now = ReadFileText(C.Bytes, C.Chosen);
+        const TFileText Later = ReadFileText(C.Bytes, C.Chosen, TTextDecoding::Later);
+        EXPECT_TRUE(Now.Decoded);
+        EXPECT_EQ(Later.Decoded, !C.Scanned);
+        EXPECT_EQ(Later.Encoding, Now.Encoding);
+        EXPECT_EQ(Later.Note, Now.Note);
+        std::u16string Text = Later.Text;
+        size_t BadOffset = 0;
+        if (!Later.Decoded) {
+            EXPECT_TRUE(Later.Text.empty());
+            EXPECT_TRUE(DecodeText(C.Bytes, Later.Encoding, Text, BadOffset));
         }
-        EXPECT_EQ(Message, C.Message);
+        EXPECT_EQ(Text, Now.Text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/LineBreaks.h"
@@ -24,8 +25,17 @@ TEST(LineBreaks, MostCommonBreakAndTheLinesThatDiffer)
         {u"\r\r", {CrLf, {}}},
     };
     for (const auto& C : Cases) {
-        const TLineBreaks Breaks = LineBreaksOf(C.Text);
-        EXPECT_EQ(Breaks.Common, C.Expected.Common) << std::string(C.Text.begin(), C.Text.end());
-        EXPECT_EQ(Breaks.Others, C.Expected.Others) << std::string(C.Text.begin(), C.Text.end());
+        // The bytes of a file in code page 1252 or UTF-8 give what its text gives.
+        const std::string Bytes(C.Text.begin(), C.Text.end());
+        SCOPED_TRACE(Bytes);
+        for (const TLineBreaks& Breaks : {LineBreaksOf(C.Text), LineBreaksOf(std::string_view(Bytes))}) {
+            EXPECT_EQ(Breaks.Common, C.Expected.Common);
+            EXPECT_EQ(Breaks.Others, C.Expected.Others);
+        }
+        const auto Lines = static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1;
+        for (const TLineTally& Tally : {TallyLines(C.Text), TallyLines(std::string_view(Bytes))}) {
+            EXPECT_EQ(Tally.Lines, Lines);
+            EXPECT_EQ(Tally.Common, C.Expected.Common);
+        }
     }
 }

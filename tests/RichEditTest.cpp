@@ -481,7 +481,7 @@ TEST(RunStream, AsksToBeTakenFromOnlyWhenItsQueueWasEmpty)
     std::unique_ptr<TSyntaxConversion> Syntax(dynamic_cast<TSyntaxConversion*>(Conversion.release()));
     ASSERT_TRUE(Syntax);
     std::atomic<int> Asked{0};
-    TRunStream Stream(std::u16string(Page.begin(), Page.end()), Page, std::move(Syntax), [&] { ++Asked; });
+    TRunStream Stream(Page, ReadFileText(Page, nullptr, TTextDecoding::Later), std::move(Syntax), [&] { ++Asked; });
     for (int Round = 0; Asked == 0 && Round < 10000; ++Round)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Meanwhile the stream fills its queue, nobody taking.
