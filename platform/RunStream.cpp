@@ -201,8 +201,8 @@ void TRunStream::Colour()
             size_t Ignored = 0;
             DecodeText(FBytes, FFile.Encoding, FFile.Text, Ignored);
             FFile.Decoded = true;
-            std::string().swap(FBytes);
         }
+        std::string().swap(FBytes);
         FConversion->WriteTextDocument(FFile.Text, Take);
     }
     std::vector<TRtfRun> Rest = Reader.Finish();
