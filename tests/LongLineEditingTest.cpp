@@ -217,3 +217,21 @@ TEST(WrappedLine, AKeyNearTheEndOfALineThatRunsBelowTheWindowGoesIn)
         EXPECT_EQ(Edit.Text(), Expected) << Back;
     }
 }
+
+// A page loaded after one with a long line counts its own lines only.
+TEST_F(LongLineEditing, TheNextPageForgetsThePieces)
+{
+    TLoaded L(FileName());
+    ASSERT_TRUE(L.Edit.Lines().HasContinuations());
+    QFile Short(Dir.filePath("short.htm"));
+    ASSERT_TRUE(Short.open(QIODevice::WriteOnly));
+    Short.write("<p>a</p>\n<p>b</p>\n");
+    Short.close();
+    L.Edit.LoadFromFile(Short.fileName());
+    WaitForTheLoad(L.Edit);
+    EXPECT_FALSE(L.Edit.Lines().HasContinuations());
+    EXPECT_EQ(L.Edit.Lines().LineCount(), 3);
+    EXPECT_EQ(L.Edit.Text(), "<p>a</p>\n<p>b</p>\n");
+    L.Edit.clear();
+    EXPECT_EQ(L.Edit.Lines().LineCount(), 1);
+}
