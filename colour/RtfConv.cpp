@@ -247,6 +247,71 @@ void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSi
     WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
 }
 
+namespace {
+
+// The stand-ins of a text read as UTF-8, made from its bytes, with no decoded
+// copy: every character from U+0080 is one stand-in byte, as TStandIns makes
+// them for the decoded text, and is named back from its bytes. The bytes are
+// valid UTF-8; others give wrong characters, but are never read beyond.
+class TUtf8StandIns {
+public:
+    explicit TUtf8StandIns(std::string_view Utf8) : FUtf8(Utf8)
+    {
+        FBytes.reserve(Utf8.size());
+        for (size_t I = 0; I < Utf8.size(); I += SequenceLength(Utf8[I]))
+            FBytes += IsAscii(Utf8[I]) ? Utf8[I] : static_cast<char>(StandIn);
+    }
+
+    const std::string& Bytes() const { return FBytes; }
+
+    // As TStandIns::PutBack.
+    std::string PutBack(std::string_view Piece)
+    {
+        std::string Result;
+        Result.reserve(Piece.size());
+        for (const char C : Piece) {
+            if (static_cast<unsigned char>(C) != StandIn) {
+                Result += C;
+                continue;
+            }
+            while (IsAscii(FUtf8[FNext]))
+                ++FNext;
+            const size_t Length = std::min(SequenceLength(FUtf8[FNext]), FUtf8.size() - FNext);
+            char32_t Code = static_cast<unsigned char>(FUtf8[FNext]) & (0x7F >> Length);
+            for (size_t K = 1; K < Length; ++K)
+                Code = (Code << 6) | (static_cast<unsigned char>(FUtf8[FNext + K]) & 0x3F);
+            FNext += Length;
+            if (Code < 0x10000) {
+                AppendRtfUnicode(Result, static_cast<char16_t>(Code));
+            } else {
+                AppendRtfUnicode(Result, static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10)));
+                AppendRtfUnicode(Result, static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF)));
+            }
+        }
+        return Result;
+    }
+
+private:
+    static bool IsAscii(char C) { return static_cast<unsigned char>(C) < 0x80; }
+    static size_t SequenceLength(char Lead)
+    {
+        const auto B = static_cast<unsigned char>(Lead);
+        return B < 0x80 ? 1 : B < 0xE0 ? 2 : B < 0xF0 ? 3 : 4;
+    }
+
+    std::string_view FUtf8;
+    std::string FBytes;
+    size_t FNext = 0;  // where the bytes of the next stand-in's character are looked for
+};
+
+} // namespace
+
+void TSyntaxConversion::WriteUtf8Document(std::string_view Utf8, const TRtfSink& Sink) const
+{
+    TUtf8StandIns StandIns(Utf8);
+    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+}
+
 void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
 {
     StreamInTemplate(HtmlRtfTemplate(), THtmlSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);

@@ -80,6 +80,9 @@ public:
     // The same for a text read as Unicode: every character from U+0080 is
     // named as "\uN?".
     void WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const;
+    // The same document for the text whose valid UTF-8 bytes (no byte order
+    // mark) are Utf8, written without decoding them first.
+    void WriteUtf8Document(std::string_view Utf8, const TRtfSink& Sink) const;
 
     // The tokenizers count offsets in 32 bits: the longest text they take.
     static constexpr size_t MaxTextSize = INT32_MAX;

@@ -28,6 +28,18 @@ size_t CharactersOf(const std::vector<TRtfRun>& Runs)
     return Count;
 }
 
+// The UTF-16 units of the text whose valid UTF-8 bytes are Utf8: one for
+// each lead byte, two for one of four bytes.
+size_t Utf16Length(std::string_view Utf8)
+{
+    size_t Units = 0;
+    for (const char C : Utf8) {
+        const auto B = static_cast<unsigned char>(C);
+        Units += (B & 0xC0) == 0x80 ? 0 : B >= 0xF0 ? 2 : 1;
+    }
+    return Units;
+}
+
 TRunBatch BatchOf(std::vector<TRtfRun> Runs)
 {
     TRunBatch Batch;
@@ -153,8 +165,17 @@ void TRunStream::Run()
 void TRunStream::SendLast(TRunBatch&& Batch)
 {
     Batch.Last = true;
-    Batch.Breaks = FCp1252 ? LineBreaksOf(std::string_view(FBytes)) : LineBreaksOf(FFile.Text);
+    Batch.Breaks = FFile.Decoded ? LineBreaksOf(FFile.Text) : LineBreaksOf(std::string_view(FBytes));
     Send(std::move(Batch));
+}
+
+void TRunStream::Decode()
+{
+    if (FFile.Decoded)
+        return;
+    size_t Ignored = 0;
+    DecodeText(FBytes, FFile.Encoding, FFile.Text, Ignored);
+    FFile.Decoded = true;
 }
 
 void TRunStream::Fail(const std::string& Error)
@@ -196,12 +217,15 @@ void TRunStream::Colour()
     };
     if (FCp1252) {
         FConversion->WriteDocument(FBytes, Take);
+    } else if (!FFile.Decoded && FFile.Encoding.Kind == TEncodingKind::Utf8) {
+        // Decoding a large page first would keep its first lines waiting.
+        std::string_view Utf8(FBytes);
+        if (FFile.Encoding.Bom && Utf8.starts_with("\xEF\xBB\xBF"))
+            Utf8.remove_prefix(BomSize(FFile.Encoding));
+        FLength = Utf16Length(Utf8);
+        FConversion->WriteUtf8Document(Utf8, Take);
     } else {
-        if (!FFile.Decoded) {
-            size_t Ignored = 0;
-            DecodeText(FBytes, FFile.Encoding, FFile.Text, Ignored);
-            FFile.Decoded = true;
-        }
+        Decode();
         std::string().swap(FBytes);
         FConversion->WriteTextDocument(FFile.Text, Take);
     }
@@ -224,6 +248,7 @@ void TRunStream::SendPlainRest()
         Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
         SendInPlainPieces(Rest, DecodeCp1252, Sending);
     } else {
+        Decode();
         std::u16string_view Rest(FFile.Text);
         Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
         SendInPlainPieces(Rest, [](std::u16string_view Piece) { return Piece; }, Sending);

@@ -41,9 +41,10 @@ public:
     // Starts colouring the page of the file whose bytes are Bytes, read as
     // File says; Ready is called, on the stream's thread, when a batch comes
     // to an empty queue: the taker takes until Take says there is none left.
-    // A code page 1252 page is coloured from its bytes; any other from its
-    // text, as the conversion colours a text read as Unicode, decoded here
-    // first when File left that for later. The page's line breaks are found
+    // A code page 1252 page is coloured from its bytes; any other as the
+    // conversion colours a text read as Unicode: a UTF-8 page from its
+    // bytes, any other from its text, decoded here first when File left
+    // that for later. The page's line breaks are found
     // here too, once it is coloured: none of this keeps the window waiting.
     TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSyntaxConversion> Conversion,
                std::function<void()> Ready);
@@ -67,13 +68,16 @@ private:
     void Send(TRunBatch&& Batch);
     void SendLast(TRunBatch&& Batch);
     void Fail(const std::string& Error);
+    // The page's text, from its bytes when File left that for later.
+    void Decode();
 
-    // A code page 1252 page keeps its bytes and is decoded only for a plain
-    // rest; any other keeps its text, the bytes dropped once it is decoded.
+    // A code page 1252 or UTF-8 page keeps its bytes and is decoded only for
+    // a plain rest; any other keeps its text, the bytes dropped once it is
+    // decoded.
     const bool FCp1252;
     std::string FBytes;
     TFileText FFile;
-    const size_t FLength;  // characters (bytes, until decoded) in the page
+    std::atomic<size_t> FLength;  // characters (bytes, until known) in the page
     std::unique_ptr<TSyntaxConversion> FConversion;
     std::function<void()> FReady;
 

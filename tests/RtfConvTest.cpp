@@ -14,6 +14,7 @@
 
 #include "ExpectedDocuments.h"
 #include "base/Conversion.h"
+#include "base/Encoding.h"
 
 namespace {
 
@@ -203,6 +204,34 @@ TEST(ConversionFormats, WriteStreamWritesTheBytesAsTheyAre)
 
 // ---------------------------------------------------------------------------
 // The registry
+
+// A page read as UTF-8 is coloured from its bytes into the very document
+// that its decoded text gives.
+TEST(ConversionFormats, AUtf8PageGivesTheDocumentOfItsDecodedText)
+{
+    const char* const Pages[] = {
+        "<p>plain ASCII</p>\r\n",
+        "<p title=\"\xC2\xA7\">\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 we\xE2\x80\x99ll</p>\n",
+        "<b>\xF0\x9F\x98\x80</b>&eacute;\xC3\xA9\ra\r\n<!-- \xE2\x82\xAC -->",
+        "\xE2\x80\x9C<style>p { content: \"\xC3\xA9\"; }</style>\xE2\x80\x9D",
+        "",
+    };
+    RegisterConversionFormats();
+    for (const char* Extension : {"a.htm", "a.css", "a.ff1"})
+        for (const std::string Page : Pages) {
+            SCOPED_TRACE(std::string(Extension) + ": " + Page);
+            std::u16string Text;
+            size_t BadOffset = 0;
+            ASSERT_TRUE(DecodeText(Page, Utf8Encoding(), Text, BadOffset));
+            const std::unique_ptr<TConversion> Made = CreateConversionFor(Extension);
+            const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+            ASSERT_TRUE(Conversion);
+            std::string FromText, FromBytes;
+            Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
+            Conversion->WriteUtf8Document(Page, [&](std::string_view Piece) { FromBytes += Piece; });
+            EXPECT_EQ(FromBytes, FromText);
+        }
+}
 
 TEST(ConversionRegistry, PicksTheFormatByExtensionInAnyCase)
 {
