@@ -22,35 +22,7 @@ QString RawText(const QTextDocument& Document)
     return Raw;
 }
 
-// The positions of the separators between the pieces of long lines, in
-// order.
-std::vector<int> JoinsOf(const QTextDocument& Document)
-{
-    std::vector<int> Joins;
-    if (!MayHaveContinuations(Document))
-        return Joins;
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
-        if (IsContinuation(Block))
-            Joins.push_back(Block.position() - 1);
-    return Joins;
-}
-
-// The text as it is with the long lines joined, and a position in it.
-QString WithoutJoins(QString Raw, const std::vector<int>& Joins)
-{
-    if (Joins.empty())
-        return Raw;
-    QString Text;
-    Text.reserve(Raw.size() - static_cast<qsizetype>(Joins.size()));
-    int From = 0;
-    for (const int Join : Joins) {
-        Text += QStringView(Raw).mid(From, Join - From);
-        From = Join + 1;
-    }
-    Text += QStringView(Raw).mid(From);
-    return Text;
-}
-
+// A position in the text with the long lines joined.
 int WithoutJoins(int Position, const std::vector<int>& Joins)
 {
     return Position - static_cast<int>(std::lower_bound(Joins.begin(), Joins.end(), Position) - Joins.begin());
@@ -577,7 +549,7 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
     // long lines are cut into pieces again afterwards (a page without pieces
     // keeps its shape).
     const std::vector<int> Joins = JoinsOf(Document);
-    const QString Old = WithoutJoins(RawText(Document), Joins);
+    const QString Old = WithoutJoins(RawText(Document), 0, Joins);
     TReplaceAll Joined = Request;
     Joined.From = WithoutJoins(Request.From, Joins);
     const std::vector<TFound> Matches = FindMatches(Old, Joined);

@@ -67,6 +67,32 @@ bool IsJoiningSeparator(const QTextDocument& Document, int Position)
     return Next.position() == Position + 1 && IsContinuation(Next);
 }
 
+std::vector<int> JoinsOf(const QTextDocument& Document)
+{
+    std::vector<int> Joins;
+    if (!MayHaveContinuations(Document))
+        return Joins;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        if (IsContinuation(Block))
+            Joins.push_back(Block.position() - 1);
+    return Joins;
+}
+
+QString WithoutJoins(QString Text, int Start, const std::vector<int>& Joins)
+{
+    if (Joins.empty())
+        return Text;
+    QString Joined;
+    Joined.reserve(Text.size() - static_cast<qsizetype>(Joins.size()));
+    qsizetype From = 0;
+    for (const int Join : Joins) {
+        Joined += QStringView(Text).mid(From, Join - Start - From);
+        From = Join - Start + 1;
+    }
+    Joined += QStringView(Text).mid(From);
+    return Joined;
+}
+
 QTextBlock FirstBlockOfLine(QTextBlock Block)
 {
     while (IsContinuation(Block))

@@ -30,6 +30,11 @@ bool MayHaveContinuations(const QTextDocument& Document);
 // Whether the document's character at Position is the separator before a
 // continuation: one that breaks no line.
 bool IsJoiningSeparator(const QTextDocument& Document, int Position);
+// The positions of the separators between pieces, in order.
+std::vector<int> JoinsOf(const QTextDocument& Document);
+// Text, the document's from Start on, without the separators at Joins
+// (positions in order, within Text).
+QString WithoutJoins(QString Text, int Start, const std::vector<int>& Joins);
 // The first and the last block of the line that Block is part of.
 QTextBlock FirstBlockOfLine(QTextBlock Block);
 QTextBlock LastBlockOfLine(QTextBlock Block);

@@ -125,7 +125,6 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
             EndRun();
     });
     connect(this, &QPlainTextEdit::modificationChanged, this, [this] { EndRun(); });
-    connect(document(), &QTextDocument::contentsChange, this, &TRichEdit::KeepLongLinesShaped);
     FScreenColours = new TScreenColours(*this);
 }
 
@@ -136,21 +135,6 @@ void TRichEdit::changeEvent(QEvent* Event)
     QPlainTextEdit::changeEvent(Event);
     if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
         FScreenColours->FollowPalette();
-}
-
-// Qt drops a line's shaped glyphs after every layout and every paint, and
-// shapes the whole line again for the next caret position it measures. For a
-// long line that is most of a key's cost, so a long line keeps its glyphs, at
-// some tens of bytes a character, until it changes again.
-void TRichEdit::KeepLongLinesShaped(int From, int, int Added)
-{
-    const QTextBlock Last = document()->findBlock(From + Added);
-    for (QTextBlock Block = document()->findBlock(From); Block.isValid(); Block = Block.next()) {
-        if (Block.length() >= LongLine)
-            Block.layout()->setCacheEnabled(true);
-        if (Block == Last)
-            break;
-    }
 }
 
 TRichEdit::~TRichEdit()
@@ -518,12 +502,7 @@ QString TRichEdit::TextBetween(int Start, int End) const
     QTextCursor Range(document());
     Range.setPosition(Start);
     Range.setPosition(End, QTextCursor::KeepAnchor);
-    QString Text = Range.selectedText();
-    // The separators between the pieces of a long line go, from the last.
-    const std::vector<int> Joins = FLines->JoinsWithin(Start, End);
-    for (auto Join = Joins.rbegin(); Join != Joins.rend(); ++Join)
-        Text.remove(*Join - Start, 1);
-    return WithLineFeeds(std::move(Text));
+    return WithLineFeeds(WithoutJoins(Range.selectedText(), Start, FLines->JoinsWithin(Start, End)));
 }
 
 int TRichEdit::TextLength() const

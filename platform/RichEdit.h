@@ -202,8 +202,6 @@ private:
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;
 
-    static constexpr int LongLine = 4096;
-    void KeepLongLinesShaped(int From, int Removed, int Added);
 
     using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
     void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
