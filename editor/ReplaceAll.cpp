@@ -4,6 +4,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
 #include <queue>
 #include <vector>
 
@@ -372,18 +375,51 @@ struct TCover {
     bool Any() const { return Op[kSet] >= 0 || Op[kMerge] >= 0; }
 };
 
-QTextCharFormat Composed(QTextCharFormat Format, const TCover& Cover, const TColouring& C)
+// The looks a cover lays on a character's format, in order: a setting look
+// in its place, then the colour and the merging look that came after it;
+// -1 for none.
+using TLaid = std::array<int, 3>;
+
+TLaid LaidLooks(const TCover& Cover, const TColouring& C)
 {
-    const auto LookOf = [&](int Op) -> const QTextCharFormat& { return C.Looks[C.Ops[Op].Look].Format; };
+    const auto LookOf = [&](int Op) { return Op >= 0 ? C.Ops[Op].Look : -1; };
     const int Set = Cover.Op[kSet];
-    if (Set >= 0)
-        Format = LookOf(Set);
-    if (Cover.Op[kColour] > Set)
-        Format.merge(LookOf(Cover.Op[kColour]));
-    if (Cover.Op[kMerge] > Set)
-        Format.merge(LookOf(Cover.Op[kMerge]));
+    return {LookOf(Set), Cover.Op[kColour] > Set ? LookOf(Cover.Op[kColour]) : -1,
+            Cover.Op[kMerge] > Set ? LookOf(Cover.Op[kMerge]) : -1};
+}
+
+QTextCharFormat Composed(QTextCharFormat Format, const TLaid& Laid, const TColouring& C)
+{
+    if (Laid[0] >= 0)
+        Format = C.Looks[Laid[0]].Format;
+    for (const int Merged : {Laid[1], Laid[2]})
+        if (Merged >= 0)
+            Format.merge(C.Looks[Merged].Format);
     return Format;
 }
+
+// A character's format under the covers of colourings. Merging formats
+// is slow, and a page's characters have few formats and the colourings few
+// looks, so each composition is made once.
+class TComposer {
+public:
+    explicit TComposer(const TColouring& C) : FColouring(C) {}
+
+    const QTextCharFormat& Of(const QTextCharFormat& Base, const TCover& First, const TCover& Then = {})
+    {
+        const TLaid A = LaidLooks(First, FColouring), B = LaidLooks(Then, FColouring);
+        auto& Known = FKnown[{A[0], A[1], A[2], B[0], B[1], B[2]}];
+        for (const auto& [Before, After] : Known)
+            if (Before == Base)
+                return After;
+        Known.emplace_back(Base, Composed(Composed(Base, A, FColouring), B, FColouring));
+        return Known.back().second;
+    }
+
+private:
+    const TColouring& FColouring;
+    std::map<std::array<int, 6>, std::deque<std::pair<QTextCharFormat, QTextCharFormat>>> FKnown;
+};
 
 // The latest cover of each kind, asked at positions that never go back.
 class TCoverWalk {
@@ -444,42 +480,49 @@ private:
 
 // The document's formats read forward: the format at a position and where
 // its fragment ends. Positions in a document are found from its root each
-// time they are asked for, so the walk keeps its own.
+// time they are asked for, so the walk keeps its own, and it reads a block's
+// fragments only when it is asked for a position inside it.
 class TFormatWalk {
 public:
     explicit TFormatWalk(const QTextDocument& Document) : FBlock(Document.begin())
     {
-        FBlockEnd = -1;
-        EnterBlock();
+        FBlockEnd = FBlock.isValid() ? FBlock.length() - 1 : -1;
     }
 
     QTextCharFormat At(int Pos, int& FragmentEnd)
     {
-        while (FBlock.isValid()) {
-            for (; Pos < FBlockEnd && !FFragment.atEnd(); NextFragment())
-                if (Pos < FFragmentEnd) {
-                    FragmentEnd = FFragmentEnd;
-                    return FFragment.fragment().charFormat();
-                }
+        for (; FBlock.isValid(); NextBlock()) {
+            if (Pos > FBlockEnd)
+                continue;
             // A line break's format is the one the next line starts with.
             if (Pos == FBlockEnd) {
                 FragmentEnd = Pos + 1;
                 return FBlock.next().charFormat();
             }
-            FBlock = FBlock.next();
-            EnterBlock();
+            if (!FEntered)
+                EnterBlock();
+            for (; !FFragment.atEnd(); NextFragment())
+                if (Pos < FFragmentEnd) {
+                    FragmentEnd = FFragmentEnd;
+                    return FFragment.fragment().charFormat();
+                }
         }
         FragmentEnd = Pos + 1;
         return QTextCharFormat();
     }
 
 private:
+    void NextBlock()
+    {
+        FBlock = FBlock.next();
+        FEntered = false;
+        if (FBlock.isValid())
+            FBlockEnd += FBlock.length();
+    }
     void EnterBlock()
     {
-        if (!FBlock.isValid())
-            return;
-        FFragmentEnd = FBlockEnd + 1;  // behind the line break before
-        FBlockEnd = FFragmentEnd + FBlock.length() - 1;
+        FEntered = true;
+        FFragmentEnd = FBlockEnd - FBlock.length() + 1;  // the block's start
         FFragment = FBlock.begin();
         if (!FFragment.atEnd())
             FFragmentEnd += FFragment.fragment().length();
@@ -494,6 +537,7 @@ private:
     QTextBlock FBlock;
     QTextBlock::iterator FFragment;
     int FBlockEnd = 0, FFragmentEnd = 0;
+    bool FEntered = false;
 };
 
 // How far the replacements before each match have moved it: Shifts[K] for
@@ -563,29 +607,26 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
     Report(15);
 
     // Each replacement goes in with the format of the last character of its
-    // match, as that character looks when the replacement is made.
+    // match, as that character looks when the replacement is made: its own
+    // format, which the replacements before it leave as it was, under the
+    // colourings before it.
     TCoverWalk OldCover(Colouring.Forward, Colouring);
-    std::vector<QTextCharFormat> Seeds;
-    Seeds.reserve(Matches.size());
-    {
-        TFormatWalk Formats(Document);
-        for (const TFound& Match : Matches) {
-            int FragmentEnd, Change;
-            const int Last = Match.Start + Match.Length - 1;
-            Seeds.push_back(Composed(Formats.At(Last, FragmentEnd), OldCover.At(Last, Change), Colouring));
-        }
-    }
-
+    TComposer Composer(Colouring);
     QTextCursor Cursor(&Document);
     const int Every = std::max<int>(static_cast<int>(Matches.size()) / 50, 1);
     for (size_t J = 0; J < Matches.size(); ++J) {
-        const int At = Matches[J].Start + Shifts[J];
+        const TFound& Match = Matches[J];
+        const int At = Match.Start + Shifts[J];
         Cursor.setPosition(At);
-        Cursor.setPosition(At + Matches[J].Length, QTextCursor::KeepAnchor);
-        if (Matches[J].Replacement.isEmpty())
+        Cursor.setPosition(At + Match.Length, QTextCursor::KeepAnchor);
+        if (Match.Replacement.isEmpty()) {
             Cursor.removeSelectedText();
-        else
-            Cursor.insertText(Matches[J].Replacement, Seeds[J]);
+        } else {
+            // (A selection's format is that of its last character.)
+            int Change;
+            const TCover Cover = OldCover.At(Match.Start + Match.Length - 1, Change);
+            Cursor.insertText(Match.Replacement, Composer.Of(Cursor.charFormat(), Cover));
+        }
         if (J % Every == 0)
             Report(15 + static_cast<int>(60 * J / Matches.size()));
     }
@@ -607,7 +648,7 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
             const QTextCharFormat Base = Formats.At(Pos, FragmentEnd);
             const TCover F = Forward.At(Pos, ForwardChange), B = Back.At(Pos, BackChange);
             const int To = std::min({FragmentEnd, ForwardChange, BackChange, Length});
-            const QTextCharFormat Format = Composed(Composed(Base, F, Colouring), B, Colouring);
+            const QTextCharFormat& Format = Composer.Of(Base, F, B);
             if (Format != Base) {
                 if (!Changes.empty() && Changes.back().To == Pos && Changes.back().Format == Format)
                     Changes.back().To = To;
