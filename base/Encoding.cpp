@@ -10,6 +10,7 @@
 
 #include "base/Classes.h"
 #include "base/Codepage.h"
+#include "base/Utf16Bytes.h"
 
 namespace {
 
@@ -161,12 +162,20 @@ bool DecodeUtf8(std::string_view Bytes, std::u16string& Text, size_t& BadOffset)
 
 // Any sequence of 16-bit units comes back as it was, a lone surrogate too;
 // only an odd last byte has no unit.
+// UTF-16 bytes hold whole units: false, with BadOffset at the byte left
+// over, when they do not.
+bool WholeUtf16Units(std::string_view Bytes, size_t& BadOffset)
+{
+    if (Bytes.size() % 2 == 0)
+        return true;
+    BadOffset = Bytes.size() - 1;
+    return false;
+}
+
 bool DecodeUtf16(std::string_view Bytes, bool BigEndian, std::u16string& Text, size_t& BadOffset)
 {
-    if (Bytes.size() % 2) {
-        BadOffset = Bytes.size() - 1;
+    if (!WholeUtf16Units(Bytes, BadOffset))
         return false;
-    }
     Text.resize(Bytes.size() / 2);
     for (size_t I = 0; I < Text.size(); ++I) {
         const auto First = static_cast<unsigned char>(Bytes[2 * I]);
@@ -174,6 +183,26 @@ bool DecodeUtf16(std::string_view Bytes, bool BigEndian, std::u16string& Text, s
         Text[I] = static_cast<char16_t>(BigEndian ? (First << 8) | Second : (Second << 8) | First);
     }
     return true;
+}
+
+// The offset of the first unit of UTF-16 bytes that is zero; npos when none.
+// Eight bytes at a time: a word holds a zero unit when one of its units
+// borrows on taking 1 and had its top bit clear. A unit only borrows from
+// a zero unit before it, so a word without a zero unit is never taken.
+size_t ZeroUnitOffset(std::string_view Bytes)
+{
+    constexpr uint64_t Ones = 0x0001000100010001, Tops = 0x8000800080008000;
+    size_t At = 0;
+    for (; At + 8 <= Bytes.size(); At += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Bytes.data() + At, sizeof Word);
+        if ((Word - Ones) & ~Word & Tops)
+            break;
+    }
+    for (; At + 1 < Bytes.size(); At += 2)
+        if (Bytes[At] == 0 && Bytes[At + 1] == 0)
+            return At;
+    return std::string_view::npos;
 }
 
 // Through iconv, accepted only when the text encodes back to the same bytes:
@@ -314,8 +343,9 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
 // need to decode them.
 bool ScanTells(const TEncoding& Encoding)
 {
-    return Encoding.Kind == TEncodingKind::Cp1252 || Encoding.Kind == TEncodingKind::Utf8;
+    return Encoding.Kind != TEncodingKind::Legacy;
 }
+
 
 // DecodeText's answer without its text, where a scan tells.
 bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
@@ -326,12 +356,27 @@ bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOff
     }
     if (Encoding.Kind == TEncodingKind::Cp1252)
         return true;
-    const size_t Skipped = Encoding.Bom && Bytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
-    BadOffset = InvalidUtf8Offset(Bytes.substr(Skipped));
+    const std::string_view Text = TextBytes(Bytes, Encoding);
+    if (Encoding.Kind == TEncodingKind::Utf8)
+        BadOffset = InvalidUtf8Offset(Text);
+    else if (WholeUtf16Units(Text, BadOffset))
+        BadOffset = std::string_view::npos;
     if (BadOffset == std::string_view::npos)
         return true;
-    BadOffset += Skipped;
+    BadOffset += Bytes.size() - Text.size();
     return false;
+}
+
+// Where the first zero character of text in Encoding starts; npos when it
+// has none. Outside UTF-16 a zero character is a zero byte, in every
+// encoding offered.
+size_t ZeroCharacterOffset(std::string_view Bytes, const TEncoding& Encoding)
+{
+    if (!Encoding.IsUtf16())
+        return Bytes.find('\0');
+    const std::string_view Text = TextBytes(Bytes, Encoding);
+    const size_t Zero = ZeroUnitOffset(Text);
+    return Zero == std::string_view::npos ? Zero : Bytes.size() - Text.size() + Zero;
 }
 
 // The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
@@ -357,7 +402,7 @@ TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Dec
                                       "\" is not supported: the file is read as code page 1252."};
     // A page whose declaration can be read byte by byte is not UTF-16,
     // whatever it says; browsers read it as UTF-8.
-    if (Declaration.Kind == TEncodingKind::Utf16LE || Declaration.Kind == TEncodingKind::Utf16BE)
+    if (Declaration.IsUtf16())
         Declaration = Utf8Encoding();
     size_t BadOffset = 0;
     if (DecodesIn(Bytes, Declaration, BadOffset))
@@ -403,8 +448,8 @@ bool EncodingOfName(std::string_view Name, TEncoding& Encoding)
         return false;
     for (const TLabel& Label : Labels) {
         if (Label.Name == Lower) {
-            const bool Utf16 = Label.Kind == TEncodingKind::Utf16LE || Label.Kind == TEncodingKind::Utf16BE;
-            Encoding = {Label.Kind, Utf16, {}};
+            Encoding = {Label.Kind, false, {}};
+            Encoding.Bom = Encoding.IsUtf16();
             return true;
         }
     }
@@ -498,6 +543,12 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
     return {Cp1252Encoding(), {}};
 }
 
+std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding)
+{
+    const std::string_view Bom = BomOf(Encoding);
+    return !Bom.empty() && Bytes.starts_with(Bom) ? Bytes.substr(Bom.size()) : Bytes;
+}
+
 size_t BomSize(const TEncoding& Encoding)
 {
     return BomOf(Encoding).size();
@@ -505,9 +556,7 @@ size_t BomSize(const TEncoding& Encoding)
 
 bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset)
 {
-    const std::string_view Bom = BomOf(Encoding);
-    const size_t Skipped = !Bom.empty() && Bytes.starts_with(Bom) ? Bom.size() : 0;
-    const std::string_view Body = Bytes.substr(Skipped);
+    const std::string_view Body = TextBytes(Bytes, Encoding);
     bool Done = true;
     switch (Encoding.Kind) {
     case TEncodingKind::Cp1252:
@@ -525,7 +574,7 @@ bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16strin
         break;
     }
     if (!Done)
-        BadOffset += Skipped;
+        BadOffset += Bytes.size() - Body.size();
     return Done;
 }
 
@@ -581,12 +630,33 @@ TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen, TTextDec
                      : !DecodesIn(Bytes, File.Encoding, BadOffset))
         throw Exception("The file is not valid " + File.Encoding.DisplayName() + " text: byte " +
                         std::to_string(BadOffset) + " cannot be read in it.");
-    // In code page 1252 and UTF-8 a zero character is a zero byte.
-    if (const size_t Zero = File.Decoded ? File.Text.find(u'\0') : Bytes.find('\0'); Zero != std::u16string::npos) {
-        const bool Wide = File.Encoding.Kind == TEncodingKind::Utf16LE || File.Encoding.Kind == TEncodingKind::Utf16BE;
-        const size_t Offset = Wide ? BomSize(File.Encoding) + 2 * Zero : Bytes.find('\0');
-        throw Exception("The file holds a zero byte at offset " + std::to_string(Offset) +
+    if (const size_t Zero = ZeroCharacterOffset(Bytes, File.Encoding); Zero != std::string_view::npos)
+        throw Exception("The file holds a zero byte at offset " + std::to_string(Zero) +
                         ", which the editor cannot show.");
-    }
     return File;
+}
+
+namespace {
+
+// A file's text for the line break scans: decoded, or as its bytes hold it.
+template <class TScan>
+auto ScanLines(std::string_view Bytes, const TFileText& File, TScan&& Scan)
+{
+    if (File.Decoded)
+        return Scan(std::u16string_view(File.Text));
+    if (File.Encoding.IsUtf16())
+        return Scan(TUtf16Bytes(TextBytes(Bytes, File.Encoding), File.Encoding.Kind == TEncodingKind::Utf16BE));
+    return Scan(Bytes);
+}
+
+} // namespace
+
+TLineTally TallyLines(std::string_view Bytes, const TFileText& File)
+{
+    return ScanLines(Bytes, File, [](const auto& Text) { return TallyLines(Text); });
+}
+
+TLineBreaks LineBreaksOf(std::string_view Bytes, const TFileText& File)
+{
+    return ScanLines(Bytes, File, [](const auto& Text) { return LineBreaksOf(Text); });
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/LineBreaks.h"
+
 enum class TEncodingKind { Cp1252, Utf8, Utf16LE, Utf16BE, Legacy };
 
 struct TEncoding {
@@ -26,7 +28,8 @@ struct TEncoding {
     // "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "Windows-1252", "ISO-8859-5".
     std::string DisplayName() const;
     // Whether every character has bytes in this encoding.
-    bool IsUnicode() const { return Kind == TEncodingKind::Utf8 || Kind == TEncodingKind::Utf16LE || Kind == TEncodingKind::Utf16BE; }
+    bool IsUnicode() const { return Kind == TEncodingKind::Utf8 || IsUtf16(); }
+    bool IsUtf16() const { return Kind == TEncodingKind::Utf16LE || Kind == TEncodingKind::Utf16BE; }
 };
 
 TEncoding Cp1252Encoding();
@@ -68,6 +71,10 @@ bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16strin
 // Encoding, Bytes holding the encoding of the text before it.
 bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex);
 
+// The bytes of the text itself: those behind the byte order mark, when
+// Encoding has one and the bytes start with it.
+std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding);
+
 // The bytes a byte order mark takes in Encoding: 0 without one.
 size_t BomSize(const TEncoding& Encoding);
 
@@ -86,8 +93,8 @@ struct TFileText {
 };
 
 // When ReadFileText decodes: at once, or later wherever a scan of the bytes
-// tells that they decode (code page 1252, UTF-8), so that a large page's
-// decoding can be done away from the window.
+// tells that they decode (code page 1252, UTF-8, UTF-16), so that a large
+// page's decoding can be done away from the window.
 enum class TTextDecoding { Now, Later };
 
 // Reads Bytes in Chosen, or in the encoding detected when Chosen is null.
@@ -96,3 +103,8 @@ enum class TTextDecoding { Now, Later };
 // it does not show a save would lose.
 TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen = nullptr,
                        TTextDecoding Decoding = TTextDecoding::Now);
+
+// The lines of a file that ReadFileText read from Bytes, found in its text
+// or, when the decoding was left for later, in its bytes.
+TLineTally TallyLines(std::string_view Bytes, const TFileText& File);
+TLineBreaks LineBreaksOf(std::string_view Bytes, const TFileText& File);

@@ -1,11 +1,14 @@
 #include "base/LineBreaks.h"
 
+#include "base/Utf16Bytes.h"
+
 namespace {
 
 // Calls Line(Number, Break) for each line break of Text, in order.
-template <class TChar, class TLine>
-void ForEachLineBreak(std::basic_string_view<TChar> Text, TLine&& Line)
+template <class TText, class TLine>
+void ForEachLineBreak(const TText& Text, TLine&& Line)
 {
+    using TChar = typename TText::value_type;
     size_t Number = 0;
     for (size_t At = Text.find(TChar('\n')); At != Text.npos; At = Text.find(TChar('\n'), At + 1), ++Number)
         Line(Number, At > 0 && Text[At - 1] == TChar('\r') ? TLineBreak::CrLf : TLineBreak::Lf);
@@ -18,8 +21,8 @@ struct TBreakCount {
     bool Mixed() const { return CrLfs > 0 && CrLfs < Breaks; }
 };
 
-template <class TChar>
-TBreakCount CountBreaks(std::basic_string_view<TChar> Text)
+template <class TText>
+TBreakCount CountBreaks(const TText& Text)
 {
     TBreakCount Count;
     ForEachLineBreak(Text, [&](size_t, TLineBreak Break) {
@@ -29,8 +32,8 @@ TBreakCount CountBreaks(std::basic_string_view<TChar> Text)
     return Count;
 }
 
-template <class TChar>
-TLineTally Tally(std::basic_string_view<TChar> Text)
+template <class TText>
+TLineTally Tally(const TText& Text)
 {
     const TBreakCount Count = CountBreaks(Text);
     return {Count.Breaks + 1, Count.Common()};
@@ -38,8 +41,8 @@ TLineTally Tally(std::basic_string_view<TChar> Text)
 
 // A second pass lists the lines that end otherwise than most, when there are
 // some: most files end every line alike.
-template <class TChar>
-TLineBreaks BreaksOf(std::basic_string_view<TChar> Text)
+template <class TText>
+TLineBreaks BreaksOf(const TText& Text)
 {
     const TBreakCount Count = CountBreaks(Text);
     TLineBreaks Breaks;
@@ -78,4 +81,14 @@ TLineTally TallyLines(std::u16string_view FileText)
 TLineTally TallyLines(std::string_view FileBytes)
 {
     return Tally(FileBytes);
+}
+
+TLineBreaks LineBreaksOf(const TUtf16Bytes& FileText)
+{
+    return BreaksOf(FileText);
+}
+
+TLineTally TallyLines(const TUtf16Bytes& FileText)
+{
+    return Tally(FileText);
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class TUtf16Bytes;
+
 enum class TLineBreak { CrLf, Lf };
 
 std::u16string_view LineBreakText(TLineBreak Break);
@@ -29,6 +31,7 @@ struct TLineBreaks {
 // its decoded text: a CR or LF byte is never part of another character.
 TLineBreaks LineBreaksOf(std::u16string_view FileText);
 TLineBreaks LineBreaksOf(std::string_view FileBytes);
+TLineBreaks LineBreaksOf(const TUtf16Bytes& FileText);
 
 // What a page needs before its lines come in: their number and the break of
 // most of them, without listing the lines that end otherwise.
@@ -39,3 +42,4 @@ struct TLineTally {
 
 TLineTally TallyLines(std::u16string_view FileText);
 TLineTally TallyLines(std::string_view FileBytes);
+TLineTally TallyLines(const TUtf16Bytes& FileText);

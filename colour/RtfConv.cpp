@@ -6,6 +6,7 @@
 #include "colour/Filters.h"
 #include "base/Codepage.h"
 #include "base/RtfEscape.h"
+#include "base/Utf16Bytes.h"
 #include "colour/Styles.h"
 
 namespace {
@@ -82,14 +83,16 @@ bool IsLowSurrogate(char16_t C)
 }
 
 // The UTF-16 units of the character at Text[I]: two for a surrogate pair.
-size_t UnitsAt(std::u16string_view Text, size_t I)
+template <class TText>
+size_t UnitsAt(const TText& Text, size_t I)
 {
     return IsHighSurrogate(Text[I]) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1]) ? 2 : 1;
 }
 
 } // namespace
 
-TStandIns::TStandIns(std::u16string_view Text, TNamedCharacters Named) : FText(Text), FNamed(Named)
+template <class TText>
+TStandIns<TText>::TStandIns(TText Text, TNamedCharacters Named) : FText(Text), FNamed(Named)
 {
     FBytes.reserve(Text.size());
     for (size_t I = 0; I < Text.size(); I += UnitsAt(Text, I)) {
@@ -102,7 +105,8 @@ TStandIns::TStandIns(std::u16string_view Text, TNamedCharacters Named) : FText(T
     }
 }
 
-bool TStandIns::IsNamed(size_t I, unsigned char& Byte) const
+template <class TText>
+bool TStandIns<TText>::IsNamed(size_t I, unsigned char& Byte) const
 {
     const char16_t C = FText[I];
     if (FNamed == TNamedCharacters::BeyondAscii) {
@@ -114,7 +118,8 @@ bool TStandIns::IsNamed(size_t I, unsigned char& Byte) const
 
 // The k-th stand-in byte of the document is the k-th named character: the
 // filter writes every source byte from 128 up once, raw, in source order.
-std::string TStandIns::PutBack(std::string_view Piece)
+template <class TText>
+std::string TStandIns<TText>::PutBack(std::string_view Piece)
 {
     std::string Result;
     Result.reserve(Piece.size() + 8 * static_cast<size_t>(std::count(Piece.begin(), Piece.end(), static_cast<char>(StandIn))));
@@ -138,6 +143,9 @@ std::string TStandIns::PutBack(std::string_view Piece)
     }
     return Result;
 }
+
+template class TStandIns<std::u16string_view>;
+template class TStandIns<TUtf16Bytes>;
 
 std::string HtmlRtfDocument(std::u16string_view Text)
 {
@@ -244,6 +252,12 @@ std::string TExprToRtf::RenderDocument(std::string Text) const
 void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const
 {
     TStandIns StandIns(Text, TNamedCharacters::BeyondAscii);
+    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+}
+
+void TSyntaxConversion::WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const
+{
+    TStandIns StandIns(TUtf16Bytes(Utf16, BigEndian), TNamedCharacters::BeyondAscii);
     WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
 }
 

@@ -37,9 +37,12 @@ enum class TNamedCharacters {
 // it is tokenized, coloured and laid out as a code page 1252 letter would be
 // and is never split between two fragments; PutBack then names it in the
 // document.
+// TText is the text's UTF-16 units: decoded, or as the bytes of a UTF-16
+// file hold them (TUtf16Bytes).
+template <class TText>
 class TStandIns {
 public:
-    TStandIns(std::u16string_view Text, TNamedCharacters Named);
+    TStandIns(TText Text, TNamedCharacters Named);
     // The filter's input.
     const std::string& Bytes() const { return FBytes; }
     size_t Count() const { return FCount; }
@@ -50,7 +53,7 @@ public:
 private:
     bool IsNamed(size_t I, unsigned char& Byte) const;
 
-    std::u16string_view FText;
+    TText FText;
     TNamedCharacters FNamed;
     std::string FBytes;
     size_t FCount = 0;
@@ -83,6 +86,9 @@ public:
     // The same document for the text whose valid UTF-8 bytes (no byte order
     // mark) are Utf8, written without decoding them first.
     void WriteUtf8Document(std::string_view Utf8, const TRtfSink& Sink) const;
+    // The same for the text whose UTF-16 bytes (no byte order mark) are
+    // Utf16, written without decoding them first.
+    void WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const;
 
     // The tokenizers count offsets in 32 bits: the longest text they take.
     static constexpr size_t MaxTextSize = INT32_MAX;

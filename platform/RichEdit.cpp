@@ -167,7 +167,7 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
     if (Syntax) {
         Syntax->SetLineLimit(TLineLimit::llNone);
         Conversion.release();
-        const TLineTally Lines = File.Decoded ? TallyLines(File.Text) : TallyLines(std::string_view(Bytes));
+        const TLineTally Lines = TallyLines(Bytes, File);
         const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
         auto Load = std::make_unique<TRunStream>(std::move(Bytes), std::move(File),
                                                  std::unique_ptr<TSyntaxConversion>(Syntax), Ready);

@@ -165,7 +165,7 @@ void TRunStream::Run()
 void TRunStream::SendLast(TRunBatch&& Batch)
 {
     Batch.Last = true;
-    Batch.Breaks = FFile.Decoded ? LineBreaksOf(FFile.Text) : LineBreaksOf(std::string_view(FBytes));
+    Batch.Breaks = LineBreaksOf(FBytes, FFile);
     Send(std::move(Batch));
 }
 
@@ -219,11 +219,13 @@ void TRunStream::Colour()
         FConversion->WriteDocument(FBytes, Take);
     } else if (!FFile.Decoded && FFile.Encoding.Kind == TEncodingKind::Utf8) {
         // Decoding a large page first would keep its first lines waiting.
-        std::string_view Utf8(FBytes);
-        if (FFile.Encoding.Bom && Utf8.starts_with("\xEF\xBB\xBF"))
-            Utf8.remove_prefix(BomSize(FFile.Encoding));
+        const std::string_view Utf8 = TextBytes(FBytes, FFile.Encoding);
         FLength = Utf16Length(Utf8);
         FConversion->WriteUtf8Document(Utf8, Take);
+    } else if (!FFile.Decoded && FFile.Encoding.IsUtf16()) {
+        const std::string_view Utf16 = TextBytes(FBytes, FFile.Encoding);
+        FLength = Utf16.size() / 2;
+        FConversion->WriteUtf16Document(Utf16, FFile.Encoding.Kind == TEncodingKind::Utf16BE, Take);
     } else {
         Decode();
         std::string().swap(FBytes);

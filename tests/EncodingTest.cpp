@@ -209,6 +209,12 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         {"<html>\n<p>before\0after</p>\n"s, nullptr,
          "The file holds a zero byte at offset 16, which the editor cannot show."},
         {"\xFF\xFE<\0p\0\0\0>\0"s, nullptr, "The file holds a zero byte at offset 6, which the editor cannot show."},
+        {"\xFE\xFF\0<\0\0"s, nullptr, "The file holds a zero byte at offset 4, which the editor cannot show."},
+        // Zero bytes from two units side by side are no zero unit; one eight
+        // bytes on is found.
+        {"\xFF\xFE" "a\0b\0c\0A\0\0Bd\0\0\0"s, nullptr,
+         "The file holds a zero byte at offset 14, which the editor cannot show."},
+        {"<\0p\0\0\0"s, &Utf16LE, "The file holds a zero byte at offset 4, which the editor cannot show."},
         {"caf\xC3\xA9 <p>\0</p>"s, nullptr,
          "The file holds a zero byte at offset 9, which the editor cannot show."},
         {"caf", &Utf16LE, "The file is not valid UTF-16 LE text: byte 2 cannot be read in it."},
@@ -228,13 +234,14 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         }
 }
 
-// A page in code page 1252 or UTF-8 is only scanned when its decoding is left
+// A page in code page 1252, UTF-8 or UTF-16 is only scanned when its decoding is left
 // for later: it is read in the same encoding, with the same note, and decodes
 // to the same text afterwards. Any other is decoded at once, as only its
 // decoding tells whether it can be read.
 TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
 {
     const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    const TEncoding Utf16LE{TEncodingKind::Utf16LE, true, {}};
     const struct {
         std::string Bytes;
         const TEncoding* Chosen;
@@ -245,7 +252,9 @@ TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
         {"\xEF\xBB\xBF<p>caf\xC3\xA9</p>", nullptr, true},
         {"<meta charset=\"utf-8\">caf\xE9", nullptr, true},  // falls back, with its note
         {"<meta charset=\"utf-8\">caf\xC3\xA9", nullptr, true},
-        {"\xFF\xFE<\0p\0>\0"s, nullptr, false},
+        {"\xFF\xFE<\0p\0>\0"s, nullptr, true},
+        {"\xFE\xFF\0<\0p\0>\x20\xAC"s, nullptr, true},
+        {"<\0p\0"s, &Utf16LE, true},  // chosen, without its byte order mark
         {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr, false},
         {"caf\xE9", &Koi8, false},
     };

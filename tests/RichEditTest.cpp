@@ -28,6 +28,7 @@
 #include "base/Classes.h"
 #include "base/Conversion.h"
 #include "base/DocumentText.h"
+#include "base/Encoding.h"
 #include "colour/RtfConv.h"
 #include "editor/LiveColouring.h"
 #include "platform/Clipboard.h"
@@ -530,20 +531,33 @@ std::string PageOfLines(const std::string& Line)
     return Page + "<!-- end -->";
 }
 
+// The UTF-8 page's text in UTF-16 with its byte order mark.
+std::string Utf16Page(const std::string& Utf8Page, TEncodingKind Kind)
+{
+    std::string Bytes;
+    size_t BadIndex = 0;
+    EXPECT_TRUE(EncodeText(QString::fromStdString(Utf8Page).toStdU16String(), {Kind, true, {}}, Bytes, BadIndex));
+    return Bytes;
+}
+
 // A page comes back byte for byte whether its batches come coloured to the
 // end or the colouring is stopped midway: a UTF-8 page's characters are
 // named again in every piece, a code page 1252 page is coloured from its own
-// bytes, a carriage return inside a line stays one, and each line keeps its
-// own break once all are in.
+// bytes, a UTF-16 page is decoded while it comes in, a carriage return
+// inside a line stays one, and each line keeps its own break once all are
+// in.
 TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
 {
+    const std::string Utf8Page = PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\xD0\x96");
+    const std::u16string Utf8Shown = u"<p n=0>\u00E9t\u00E9 \u20AC \U0001F600\u240D\u0416</p>";
     struct {
         std::string Page;
         TEncodingKind Kind;
         std::u16string Shown;
     } const Cases[] = {
-        {PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\xD0\x96"), TEncodingKind::Utf8,
-         u"<p n=0>\u00E9t\u00E9 \u20AC \U0001F600\u240D\u0416</p>"},
+        {Utf8Page, TEncodingKind::Utf8, Utf8Shown},
+        {Utf16Page(Utf8Page, TEncodingKind::Utf16LE), TEncodingKind::Utf16LE, Utf8Shown},
+        {Utf16Page(Utf8Page, TEncodingKind::Utf16BE), TEncodingKind::Utf16BE, Utf8Shown},
         {PageOfLines("caf\xE9 \x80\r\x93quoted\x94"), TEncodingKind::Cp1252,
          u"<p n=0>caf\u00E9 \u20AC\u240D\u201Cquoted\u201D</p>"},
     };

@@ -205,9 +205,9 @@ TEST(ConversionFormats, WriteStreamWritesTheBytesAsTheyAre)
 // ---------------------------------------------------------------------------
 // The registry
 
-// A page read as UTF-8 is coloured from its bytes into the very document
-// that its decoded text gives.
-TEST(ConversionFormats, AUtf8PageGivesTheDocumentOfItsDecodedText)
+// A page read as UTF-8 or UTF-16 is coloured from its bytes into the very
+// document that its decoded text gives.
+TEST(ConversionFormats, AUnicodePageGivesTheDocumentOfItsDecodedText)
 {
     const char* const Pages[] = {
         "<p>plain ASCII</p>\r\n",
@@ -226,10 +226,17 @@ TEST(ConversionFormats, AUtf8PageGivesTheDocumentOfItsDecodedText)
             const std::unique_ptr<TConversion> Made = CreateConversionFor(Extension);
             const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
             ASSERT_TRUE(Conversion);
-            std::string FromText, FromBytes;
+            std::string FromText, FromUtf8;
             Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
-            Conversion->WriteUtf8Document(Page, [&](std::string_view Piece) { FromBytes += Piece; });
-            EXPECT_EQ(FromBytes, FromText);
+            Conversion->WriteUtf8Document(Page, [&](std::string_view Piece) { FromUtf8 += Piece; });
+            EXPECT_EQ(FromUtf8, FromText);
+            for (const TEncodingKind Kind : {TEncodingKind::Utf16LE, TEncodingKind::Utf16BE}) {
+                std::string Utf16, FromUtf16;
+                ASSERT_TRUE(EncodeText(Text, {Kind, false, {}}, Utf16, BadOffset));
+                Conversion->WriteUtf16Document(Utf16, Kind == TEncodingKind::Utf16BE,
+                                               [&](std::string_view Piece) { FromUtf16 += Piece; });
+                EXPECT_EQ(FromUtf16, FromText);
+            }
         }
 }
 
