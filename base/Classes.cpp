@@ -12,12 +12,23 @@
 #include <cstring>
 #include <mutex>
 
+void ReserveToFill(std::string& Buffer, size_t Size)
+{
+    Buffer.reserve(Size);
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    const auto Data = reinterpret_cast<uintptr_t>(Buffer.data());
+    const uintptr_t Start = (Data + HugePage - 1) & ~(HugePage - 1), End = (Data + Size) & ~(HugePage - 1);
+    // Only a hint: where it is not taken, the buffer fills as it would.
+    if (End > Start)
+        madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE);
+}
+
 std::string TStream::ReadAll()
 {
     std::string Result;
     const int64_t Remaining = Size() - Position();
     if (Remaining > 0)
-        Result.reserve(static_cast<size_t>(Remaining));
+        ReserveToFill(Result, static_cast<size_t>(Remaining));
     char Chunk[65536];
     for (int64_t Got; (Got = Read(Chunk, sizeof Chunk)) > 0;)
         Result.append(Chunk, static_cast<size_t>(Got));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/Filters.h"
+#include "base/Classes.h"
 #include "base/Codepage.h"
 #include "base/RtfEscape.h"
 #include "base/Utf16Bytes.h"
@@ -94,7 +95,7 @@ size_t UnitsAt(const TText& Text, size_t I)
 template <class TText>
 TStandIns<TText>::TStandIns(TText Text, TNamedCharacters Named) : FText(Text), FNamed(Named)
 {
-    FBytes.reserve(Text.size());
+    ReserveToFill(FBytes, Text.size());
     for (size_t I = 0; I < Text.size(); I += UnitsAt(Text, I)) {
         unsigned char Byte;
         if (IsNamed(I, Byte)) {
@@ -271,7 +272,7 @@ class TUtf8StandIns {
 public:
     explicit TUtf8StandIns(std::string_view Utf8) : FUtf8(Utf8)
     {
-        FBytes.reserve(Utf8.size());
+        ReserveToFill(FBytes, Utf8.size());
         for (size_t I = 0; I < Utf8.size(); I += SequenceLength(Utf8[I]))
             FBytes += IsAscii(Utf8[I]) ? Utf8[I] : static_cast<char>(StandIn);
     }
