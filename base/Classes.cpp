@@ -12,15 +12,20 @@
 #include <cstring>
 #include <mutex>
 
-void ReserveToFill(std::string& Buffer, size_t Size)
+void PreferHugePages(void* Buffer, size_t Size)
 {
-    Buffer.reserve(Size);
     constexpr uintptr_t HugePage = uintptr_t(2) << 20;
-    const auto Data = reinterpret_cast<uintptr_t>(Buffer.data());
+    const auto Data = reinterpret_cast<uintptr_t>(Buffer);
     const uintptr_t Start = (Data + HugePage - 1) & ~(HugePage - 1), End = (Data + Size) & ~(HugePage - 1);
     // Only a hint: where it is not taken, the buffer fills as it would.
     if (End > Start)
         madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE);
+}
+
+void ReserveToFill(std::string& Buffer, size_t Size)
+{
+    Buffer.reserve(Size);
+    PreferHugePages(Buffer.data(), Size);
 }
 
 std::string TStream::ReadAll()

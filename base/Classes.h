@@ -30,10 +30,11 @@ public:
     using EStreamError::EStreamError;
 };
 
-// Reserves room for Size bytes in Buffer, which is about to be filled. A
-// large buffer is asked to be mapped in huge pages: the kernel then maps it
-// 2 MB at a time instead of 4 KB, and mapping it page by page is most of the
-// cost of filling it.
+// Asks for the Size bytes of a large buffer that is about to be filled to be
+// mapped in huge pages: the kernel then maps it 2 MB at a time instead of
+// 4 KB, and mapping it page by page is most of the cost of filling it.
+void PreferHugePages(void* Buffer, size_t Size);
+// Reserves room for Size bytes in Buffer, in huge pages where it is large.
 void ReserveToFill(std::string& Buffer, size_t Size);
 
 // A seekable byte stream. Read returns how many bytes it placed (0 at the end)

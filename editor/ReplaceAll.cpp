@@ -10,6 +10,7 @@
 #include <queue>
 #include <vector>
 
+#include "base/Classes.h"
 #include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
 #include "platform/LongLines.h"
@@ -169,7 +170,11 @@ private:
 // need: the last two delimiters and the last character that ends a word.
 class TNewText {
 public:
-    explicit TNewText(qsizetype Capacity) { FText.reserve(Capacity); }
+    explicit TNewText(qsizetype Capacity)
+    {
+        FText.reserve(Capacity);
+        PreferHugePages(FText.data(), static_cast<size_t>(Capacity) * sizeof(QChar));
+    }
 
     void Append(QStringView Part)
     {
