@@ -160,8 +160,6 @@ bool DecodeUtf8(std::string_view Bytes, std::u16string& Text, size_t& BadOffset)
     return true;
 }
 
-// Any sequence of 16-bit units comes back as it was, a lone surrogate too;
-// only an odd last byte has no unit.
 // UTF-16 bytes hold whole units: false, with BadOffset at the byte left
 // over, when they do not.
 bool WholeUtf16Units(std::string_view Bytes, size_t& BadOffset)
@@ -172,6 +170,8 @@ bool WholeUtf16Units(std::string_view Bytes, size_t& BadOffset)
     return false;
 }
 
+// Any sequence of 16-bit units comes back as it was, a lone surrogate too;
+// only an odd last byte has no unit.
 bool DecodeUtf16(std::string_view Bytes, bool BigEndian, std::u16string& Text, size_t& BadOffset)
 {
     if (!WholeUtf16Units(Bytes, BadOffset))
@@ -345,7 +345,6 @@ bool ScanTells(const TEncoding& Encoding)
 {
     return Encoding.Kind != TEncodingKind::Legacy;
 }
-
 
 // DecodeText's answer without its text, where a scan tells.
 bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
