@@ -9,6 +9,11 @@
 #
 #   bash bench/large-files.sh            (BUILD=build DISPLAY_NUMBER=97 SIZES="20 40 80")
 #
+# ENCODING=utf-16 or utf-8 converts each page first (UTF-16 LE with its byte
+# order mark, twice the bytes; UTF-8 with its charset declared), to time the
+# pages that are read as Unicode; the edit control and the bare document
+# columns are then left out, as they read the page as code page 1252.
+#
 # BEFORE=other-build-folder times that build's editor on the same pages too,
 # in the same run (its window / idle times and peak are shown first in the
 # last column).
@@ -17,6 +22,7 @@
 # every run.
 set -euo pipefail
 BUILD=${BUILD:-build}
+ENCODING=${ENCODING:-cp1252}
 DISPLAY_NUMBER=${DISPLAY_NUMBER:-97}
 SIZES=${SIZES:-"20 40 80"}
 for tool in Xvfb xdotool; do
@@ -69,7 +75,14 @@ printf '%-6s %10s %10s %10s   %-40s %s\n' page window idle peak "edit control / 
     "Kate: window, end of file coloured (Ctrl+End), peak"
 for mb in $SIZES; do
     page="$work/page$mb.htm"
-    "$BUILD/bench/markwright-corpus" html $((mb * 1048576)) crlf >"$page"
+    "$BUILD/bench/markwright-corpus" html $((mb * 1048576)) crlf >"$work/made.htm"
+    case $ENCODING in
+    cp1252) mv "$work/made.htm" "$page" ;;
+    utf-16) { printf '\xff\xfe'; iconv -f CP1252 -t UTF-16LE "$work/made.htm"; } >"$page" ;;
+    utf-8) { printf '<meta charset="utf-8">\r\n'; iconv -f CP1252 -t UTF-8 "$work/made.htm"; } >"$page" ;;
+    *) echo "ENCODING must be cp1252, utf-8 or utf-16" >&2; exit 2 ;;
+    esac
+    rm -f "$work/made.htm"
     # The program's settings are left empty: no companion tool is started.
     launch "$BUILD/markwright" "$page"
     idle_at=$(wait_idle)
@@ -99,10 +112,14 @@ for mb in $SIZES; do
         stop
     fi
 
-    "$BUILD/bench/LoadBench" runs "$page" "$work/runs" 
-    control=$("$BUILD/bench/LoadBench" control "$page" | sed 's/.*peak \([0-9]*\) MB.*/\1/')
-    bare=$("$BUILD/bench/LoadBench" bare "$work/runs" | sed 's/.*peak \([0-9]*\) MB.*/\1/')
-    rm -f "$work/runs"
-    printf '%-6s %8s s %8s s %7d MB   %-40s %s\n' "$mb MB" "$window" "$idle" "$peak" \
-        "$(printf '%d MB / %d MB = %.2f' "$control" "$bare" "$(echo "$control / $bare" | bc -l)")" "$before_result$kate_result"
+    beside="-"
+    if [ "$ENCODING" = cp1252 ]; then
+        "$BUILD/bench/LoadBench" runs "$page" "$work/runs"
+        control=$("$BUILD/bench/LoadBench" control "$page" | sed 's/.*peak \([0-9]*\) MB.*/\1/')
+        bare=$("$BUILD/bench/LoadBench" bare "$work/runs" | sed 's/.*peak \([0-9]*\) MB.*/\1/')
+        rm -f "$work/runs"
+        beside=$(printf '%d MB / %d MB = %.2f' "$control" "$bare" "$(echo "$control / $bare" | bc -l)")
+    fi
+    printf '%-6s %8s s %8s s %7d MB   %-40s %s\n' "$mb MB" "$window" "$idle" "$peak" "$beside" \
+        "$before_result$kate_result"
 done
