@@ -378,20 +378,6 @@ size_t ZeroCharacterOffset(std::string_view Bytes, const TEncoding& Encoding)
     return Zero == std::string_view::npos ? Zero : Bytes.size() - Text.size() + Zero;
 }
 
-// The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
-// page is ASCII: it is passed eight bytes at a time.
-size_t AsciiPrefix(std::string_view Bytes)
-{
-    size_t I = 0;
-    for (uint64_t Word; I + 8 <= Bytes.size(); I += 8) {
-        std::memcpy(&Word, Bytes.data() + I, 8);
-        if (Word & 0x8080808080808080u)
-            break;
-    }
-    while (I < Bytes.size() && static_cast<unsigned char>(Bytes[I]) < 0x80)
-        ++I;
-    return I;
-}
 
 TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Declared)
 {
@@ -540,6 +526,19 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
     if (Ascii < Bytes.size() && InvalidUtf8Offset(Bytes.substr(Ascii)) == std::string_view::npos)
         return {Utf8Encoding(), {}};
     return {Cp1252Encoding(), {}};
+}
+
+size_t AsciiPrefix(std::string_view Bytes)
+{
+    size_t I = 0;
+    for (uint64_t Word; I + 8 <= Bytes.size(); I += 8) {
+        std::memcpy(&Word, Bytes.data() + I, 8);
+        if (Word & 0x8080808080808080u)
+            break;
+    }
+    while (I < Bytes.size() && static_cast<unsigned char>(Bytes[I]) < 0x80)
+        ++I;
+    return I;
 }
 
 std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding)

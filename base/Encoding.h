@@ -71,6 +71,10 @@ bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16strin
 // Encoding, Bytes holding the encoding of the text before it.
 bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex);
 
+// The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
+// page is ASCII: it is passed eight bytes at a time.
+size_t AsciiPrefix(std::string_view Bytes);
+
 // The bytes of the text itself: those behind the byte order mark, when
 // Encoding has one and the bytes start with it.
 std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding);

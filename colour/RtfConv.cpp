@@ -6,6 +6,7 @@
 #include "colour/Filters.h"
 #include "base/Classes.h"
 #include "base/Codepage.h"
+#include "base/Encoding.h"
 #include "base/RtfEscape.h"
 #include "base/Utf16Bytes.h"
 #include "colour/Styles.h"
@@ -273,8 +274,14 @@ public:
     explicit TUtf8StandIns(std::string_view Utf8) : FUtf8(Utf8)
     {
         ReserveToFill(FBytes, Utf8.size());
-        for (size_t I = 0; I < Utf8.size(); I += SequenceLength(Utf8[I]))
-            FBytes += IsAscii(Utf8[I]) ? Utf8[I] : static_cast<char>(StandIn);
+        for (size_t I = 0; I < Utf8.size(); I += SequenceLength(Utf8[I])) {
+            const size_t Ascii = AsciiPrefix(Utf8.substr(I));
+            FBytes.append(Utf8.substr(I, Ascii));
+            I += Ascii;
+            if (I == Utf8.size())
+                break;
+            FBytes += static_cast<char>(StandIn);
+        }
     }
 
     const std::string& Bytes() const { return FBytes; }
