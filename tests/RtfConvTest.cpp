@@ -240,6 +240,34 @@ TEST(ConversionFormats, AUnicodePageGivesTheDocumentOfItsDecodedText)
         }
 }
 
+// UTF-16 keeps a lone surrogate, which no UTF-8 page holds: read from the
+// bytes it is named as the decoded text names it, and a pair split by other
+// text is no pair.
+TEST(ConversionFormats, AUtf16PageNamesItsLoneSurrogatesAsItsDecodedTextDoes)
+{
+    const struct {
+        std::u16string Text;
+        std::string Named;
+    } Cases[] = {
+        {u"<p>\xD800</p>", "\\u-10240?"},
+        {u"<b a=\"\xDC00\">\xD83D</b>\xDE00", "\"\\u-9216?\">}\\u-10179?{"},
+        {u"\xD83D\xDE00\xD83D", "\\u-10179?\\u-8704?\\u-10179?}"},
+    };
+    RegisterConversionFormats();
+    const std::unique_ptr<TConversion> Made = CreateConversionFor("a.htm");
+    const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+    ASSERT_TRUE(Conversion);
+    for (const auto& [Text, Named] : Cases) {
+        std::string FromText, FromBytes, Bytes;
+        size_t BadIndex = 0;
+        ASSERT_TRUE(EncodeText(Text, {TEncodingKind::Utf16BE, false, {}}, Bytes, BadIndex));
+        Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
+        Conversion->WriteUtf16Document(Bytes, true, [&](std::string_view Piece) { FromBytes += Piece; });
+        EXPECT_EQ(FromBytes, FromText);
+        EXPECT_NE(FromText.find(Named), std::string::npos) << FromText;
+    }
+}
+
 TEST(ConversionRegistry, PicksTheFormatByExtensionInAnyCase)
 {
     RegisterConversionFormats();
