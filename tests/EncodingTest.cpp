@@ -234,10 +234,10 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         }
 }
 
-// A page in code page 1252, UTF-8 or UTF-16 is only scanned when its decoding is left
-// for later: it is read in the same encoding, with the same note, and decodes
-// to the same text afterwards. Any other is decoded at once, as only its
-// decoding tells whether it can be read.
+// A page in code page 1252, UTF-8 or UTF-16 is only scanned when its
+// decoding is left for later: it is read in the same encoding, with the same
+// note, and decodes to the same text afterwards. Any other is decoded at
+// once, as only its decoding tells whether it can be read.
 TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
 {
     const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};

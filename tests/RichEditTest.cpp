@@ -543,7 +543,7 @@ std::string Utf16Page(const std::string& Utf8Page, TEncodingKind Kind)
 // A page comes back byte for byte whether its batches come coloured to the
 // end or the colouring is stopped midway: a UTF-8 page's characters are
 // named again in every piece, a code page 1252 page is coloured from its own
-// bytes, a UTF-16 page is decoded while it comes in, a carriage return
+// bytes and a UTF-16 page from its units where they lie, a carriage return
 // inside a line stays one, and each line keeps its own break once all are
 // in.
 TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
