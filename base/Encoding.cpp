@@ -84,6 +84,8 @@ public:
     TIconv& operator=(const TIconv&) = delete;
 
     bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    // Back to the initial state, as after opening.
+    void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
 
     // Converts all of In into Out. False on the first input that does not
     // convert, with Stop at its offset in In.
@@ -343,7 +345,8 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
 // need to decode them.
 bool ScanTells(const TEncoding& Encoding)
 {
-    return Encoding.Kind != TEncodingKind::Legacy;
+    TByteTable Ignored;
+    return Encoding.Kind != TEncodingKind::Legacy || TByteTable::Build(Encoding.Name, Ignored);
 }
 
 // DecodeText's answer without its text, where a scan tells.
@@ -356,10 +359,15 @@ bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOff
     if (Encoding.Kind == TEncodingKind::Cp1252)
         return true;
     const std::string_view Text = TextBytes(Bytes, Encoding);
-    if (Encoding.Kind == TEncodingKind::Utf8)
+    if (Encoding.Kind == TEncodingKind::Utf8) {
         BadOffset = InvalidUtf8Offset(Text);
-    else if (WholeUtf16Units(Text, BadOffset))
+    } else if (Encoding.Kind == TEncodingKind::Legacy) {
+        TByteTable Table;
+        TByteTable::Build(Encoding.Name, Table);
+        BadOffset = Table.BadOffset(Text);
+    } else if (WholeUtf16Units(Text, BadOffset)) {
         BadOffset = std::string_view::npos;
+    }
     if (BadOffset == std::string_view::npos)
         return true;
     BadOffset += Bytes.size() - Text.size();
@@ -539,6 +547,49 @@ size_t AsciiPrefix(std::string_view Bytes)
     while (I < Bytes.size() && static_cast<unsigned char>(Bytes[I]) < 0x80)
         ++I;
     return I;
+}
+
+bool TByteTable::Build(const std::string& Name, TByteTable& Table)
+{
+    TIconv ToText("UTF-16LE", Name), ToBytes(Name, "UTF-16LE");
+    if (!ToText.Valid() || !ToBytes.Valid())
+        return false;
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        const std::string In(1, static_cast<char>(Byte));
+        std::string Units, Back;
+        size_t Stop = 0;
+        ToText.Reset();
+        if (!ToText.Convert(In, Units, Stop)) {
+            // A byte that only begins a character: several bytes make one.
+            if (errno == EINVAL)
+                return false;
+            Table.FState[Byte] = NoCharacter;
+            continue;
+        }
+        if (Units.size() != 2)
+            return false;
+        const auto Unit = static_cast<char16_t>(static_cast<unsigned char>(Units[0]) |
+                                                static_cast<unsigned char>(Units[1]) << 8);
+        if (Byte < 0x80 && Unit != Byte)
+            return false;
+        Table.FUnits[Byte] = Unit;
+        ToBytes.Reset();
+        Table.FState[Byte] = ToBytes.Convert(Units, Back, Stop) && Back == In ? Reads : NotBack;
+    }
+    return true;
+}
+
+size_t TByteTable::BadOffset(std::string_view Bytes) const
+{
+    size_t NotWrittenBack = std::string_view::npos;
+    for (size_t I = AsciiPrefix(Bytes); I < Bytes.size(); I += 1 + AsciiPrefix(Bytes.substr(I + 1))) {
+        const uint8_t State = FState[static_cast<unsigned char>(Bytes[I])];
+        if (State == NoCharacter)
+            return I;
+        if (State == NotBack && NotWrittenBack == std::string_view::npos)
+            NotWrittenBack = I;
+    }
+    return NotWrittenBack;
 }
 
 std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding)

@@ -7,7 +7,9 @@
 // back one to one), the decode refuses and says at which byte.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +73,27 @@ bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16strin
 // Encoding, Bytes holding the encoding of the text before it.
 bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex);
 
+// A legacy encoding of one byte per character whose bytes below 128 are
+// ASCII, read through a table as code page 1252 is: its bytes can be checked,
+// and their characters named, without decoding them first. Built from iconv
+// byte by byte.
+class TByteTable {
+public:
+    // False when Name is no such encoding, or one iconv does not know.
+    static bool Build(const std::string& Name, TByteTable& Table);
+
+    char16_t operator[](unsigned char Byte) const { return FUnits[Byte]; }
+    // The offset DecodeText gives when Bytes do not read back exactly: the
+    // first byte with no character, else the first whose character writes
+    // back otherwise; npos when they read.
+    size_t BadOffset(std::string_view Bytes) const;
+
+private:
+    enum : uint8_t { Reads, NoCharacter, NotBack };
+    std::array<char16_t, 256> FUnits{};
+    std::array<uint8_t, 256> FState{};
+};
+
 // The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
 // page is ASCII: it is passed eight bytes at a time.
 size_t AsciiPrefix(std::string_view Bytes);
@@ -97,8 +120,9 @@ struct TFileText {
 };
 
 // When ReadFileText decodes: at once, or later wherever a scan of the bytes
-// tells that they decode (code page 1252, UTF-8, UTF-16), so that a large
-// page's decoding can be done away from the window.
+// tells that they decode (code page 1252, UTF-8, UTF-16, a legacy encoding
+// of one byte per character), so that a large page's decoding can be done
+// away from the window.
 enum class TTextDecoding { Now, Later };
 
 // Reads Bytes in Chosen, or in the encoding detected when Chosen is null.

@@ -146,8 +146,26 @@ std::string TStandIns<TText>::PutBack(std::string_view Piece)
     return Result;
 }
 
+namespace {
+
+// The characters of bytes in a legacy encoding of one byte per character.
+class TTableText {
+public:
+    using value_type = char16_t;
+    TTableText(std::string_view Bytes, const TByteTable& Table) : FBytes(Bytes), FTable(&Table) {}
+    size_t size() const { return FBytes.size(); }
+    char16_t operator[](size_t I) const { return (*FTable)[static_cast<unsigned char>(FBytes[I])]; }
+
+private:
+    std::string_view FBytes;
+    const TByteTable* FTable;
+};
+
+} // namespace
+
 template class TStandIns<std::u16string_view>;
 template class TStandIns<TUtf16Bytes>;
+template class TStandIns<TTableText>;
 
 std::string HtmlRtfDocument(std::u16string_view Text)
 {
@@ -260,6 +278,12 @@ void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSi
 void TSyntaxConversion::WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const
 {
     TStandIns StandIns(TUtf16Bytes(Utf16, BigEndian), TNamedCharacters::BeyondAscii);
+    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+}
+
+void TSyntaxConversion::WriteLegacyDocument(std::string_view Bytes, const TByteTable& Table, const TRtfSink& Sink) const
+{
+    TStandIns StandIns(TTableText(Bytes, Table), TNamedCharacters::BeyondAscii);
     WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
 }
 

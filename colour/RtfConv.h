@@ -10,6 +10,7 @@
 #include "colour/Filters.h"
 #include "base/ClipboardFormats.h"
 #include "base/Conversion.h"
+#include "base/Encoding.h"
 
 // The documents' default tab width (\deftab), in twips: half an inch. The
 // editor sets its tab stops from it too.
@@ -89,6 +90,9 @@ public:
     // The same for the text whose UTF-16 bytes (no byte order mark) are
     // Utf16, written without decoding them first.
     void WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const;
+    // The same for the text whose bytes are in the legacy encoding of one
+    // byte per character that Table reads, written without decoding them.
+    void WriteLegacyDocument(std::string_view Bytes, const TByteTable& Table, const TRtfSink& Sink) const;
 
     // The tokenizers count offsets in 32 bits: the longest text they take.
     static constexpr size_t MaxTextSize = INT32_MAX;

@@ -226,6 +226,8 @@ void TRunStream::Colour()
         const std::string_view Utf16 = TextBytes(FBytes, FFile.Encoding);
         FLength = Utf16.size() / 2;
         FConversion->WriteUtf16Document(Utf16, FFile.Encoding.Kind == TEncodingKind::Utf16BE, Take);
+    } else if (TByteTable Table; !FFile.Decoded && TByteTable::Build(FFile.Encoding.Name, Table)) {
+        FConversion->WriteLegacyDocument(FBytes, Table, Take);
     } else {
         Decode();
         std::string().swap(FBytes);

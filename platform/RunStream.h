@@ -42,10 +42,11 @@ public:
     // File says; Ready is called, on the stream's thread, when a batch comes
     // to an empty queue: the taker takes until Take says there is none left.
     // A code page 1252 page is coloured from its bytes; any other as the
-    // conversion colours a text read as Unicode: a UTF-8 or UTF-16 page
-    // from its bytes, any other from its text, decoded here first when File
-    // left that for later. The page's line breaks are found here too, once
-    // it is coloured: none of this keeps the window waiting.
+    // conversion colours a text read as Unicode: a UTF-8 or UTF-16 page, or
+    // one in a legacy encoding of one byte per character, from its bytes,
+    // any other from its text, decoded here first when File left that for
+    // later. The page's line breaks are found here too, once it is
+    // coloured: none of this keeps the window waiting.
     TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSyntaxConversion> Conversion,
                std::function<void()> Ready);
     // Stops the thread and waits for it.
@@ -71,9 +72,9 @@ private:
     // The page's text, from its bytes when File left that for later.
     void Decode();
 
-    // A code page 1252, UTF-8 or UTF-16 page keeps its bytes and is decoded
-    // only for a plain rest; any other keeps its text, the bytes dropped once
-    // it is decoded.
+    // A page coloured from its bytes keeps them and is decoded only for a
+    // plain rest; any other keeps its text, the bytes dropped once it is
+    // decoded.
     const bool FCp1252;
     std::string FBytes;
     TFileText FFile;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 
 #include "base/Encoding.h"
@@ -234,13 +236,15 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         }
 }
 
-// A page in code page 1252, UTF-8 or UTF-16 is only scanned when its
-// decoding is left for later: it is read in the same encoding, with the same
-// note, and decodes to the same text afterwards. Any other is decoded at
-// once, as only its decoding tells whether it can be read.
+// A page in code page 1252, UTF-8, UTF-16 or a legacy encoding of one byte
+// per character is only scanned when its decoding is left for later: it is
+// read in the same encoding, with the same note, and decodes to the same text
+// afterwards. Any other is decoded at once, as only its decoding tells
+// whether it can be read.
 TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
 {
     const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    const TEncoding ShiftJis{TEncodingKind::Legacy, false, "SHIFT_JIS"};
     const TEncoding Utf16LE{TEncodingKind::Utf16LE, true, {}};
     const struct {
         std::string Bytes;
@@ -255,8 +259,9 @@ TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
         {"\xFF\xFE<\0p\0>\0"s, nullptr, true},
         {"\xFE\xFF\0<\0p\0>\x20\xAC"s, nullptr, true},
         {"<\0p\0"s, &Utf16LE, true},  // chosen, without its byte order mark
-        {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr, false},
-        {"caf\xE9", &Koi8, false},
+        {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr, true},
+        {"caf\xE9", &Koi8, true},
+        {"\x82\xA0", &ShiftJis, false},  // two bytes make one character
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Bytes);
@@ -289,4 +294,46 @@ TEST(Encoding, ReadFileTextDetectsUnlessTold)
     EXPECT_EQ(Chosen.Encoding, Koi8);
     EXPECT_EQ(Chosen.Text, u"<meta charset=utf-8>cafИ");
     EXPECT_TRUE(Chosen.Note.empty());
+}
+
+// The table of a legacy encoding of one byte per character reads every byte
+// as iconv does, and takes or refuses a page where iconv does, at the same
+// byte: one with no character first, else one whose character writes back
+// as another byte. Encodings of several bytes per character have no table.
+TEST(Encoding, ALegacyTableReadsAsIconvDoes)
+{
+    const std::set<std::string> Multibyte = {"SHIFT_JIS", "EUC-JP", "GB18030", "BIG5", "EUC-KR"};
+    std::mt19937 Random(12);
+    for (const TEncoding& Encoding : OfferedEncodings()) {
+        if (Encoding.Kind != TEncodingKind::Legacy)
+            continue;
+        SCOPED_TRACE(Encoding.Name);
+        TByteTable Table;
+        ASSERT_EQ(TByteTable::Build(Encoding.Name, Table), !Multibyte.contains(Encoding.Name));
+        if (Multibyte.contains(Encoding.Name))
+            continue;
+        for (int Byte = 0; Byte < 256; ++Byte) {
+            std::u16string Text;
+            size_t BadOffset = 0;
+            if (DecodeText(std::string(1, static_cast<char>(Byte)), Encoding, Text, BadOffset))
+                EXPECT_EQ(Table[static_cast<unsigned char>(Byte)], Text[0]) << Byte;
+        }
+        for (int Page = 0; Page < 300; ++Page) {
+            std::string Bytes;
+            for (int I = std::uniform_int_distribution<int>(0, 30)(Random); I > 0; --I)
+                Bytes += static_cast<char>(std::uniform_int_distribution<int>(0x60, 0xFF)(Random));
+            const auto Read = [&](TTextDecoding Decoding) {
+                try {
+                    TFileText File = ReadFileText(Bytes, &Encoding, Decoding);
+                    size_t Ignored = 0;
+                    if (!File.Decoded)
+                        DecodeText(Bytes, File.Encoding, File.Text, Ignored);
+                    return std::string(File.Text.begin(), File.Text.end());
+                } catch (const std::exception& E) {
+                    return std::string(E.what());
+                }
+            };
+            EXPECT_EQ(Read(TTextDecoding::Later), Read(TTextDecoding::Now));
+        }
+    }
 }

@@ -543,9 +543,9 @@ std::string Utf16Page(const std::string& Utf8Page, TEncodingKind Kind)
 // A page comes back byte for byte whether its batches come coloured to the
 // end or the colouring is stopped midway: a UTF-8 page's characters are
 // named again in every piece, a code page 1252 page is coloured from its own
-// bytes and a UTF-16 page from its units where they lie, a carriage return
-// inside a line stays one, and each line keeps its own break once all are
-// in.
+// bytes, a UTF-16 page from its units where they lie and a KOI8-R page
+// through its table, a carriage return inside a line stays one, and each
+// line keeps its own break once all are in.
 TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
 {
     const std::string Utf8Page = PageOfLines("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\xD0\x96");
@@ -560,6 +560,8 @@ TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
         {Utf16Page(Utf8Page, TEncodingKind::Utf16BE), TEncodingKind::Utf16BE, Utf8Shown},
         {PageOfLines("caf\xE9 \x80\r\x93quoted\x94"), TEncodingKind::Cp1252,
          u"<p n=0>caf\u00E9 \u20AC\u240D\u201Cquoted\u201D</p>"},
+        {"<meta charset=koi8-r>" + PageOfLines("\xF0\xD2\xC9\xD7\xC5\xD4\r\xE1"), TEncodingKind::Legacy,
+         u"<meta charset=koi8-r><p n=0>\u041F\u0440\u0438\u0432\u0435\u0442\u240D\u0410</p>"},
     };
     for (const auto& Case : Cases)
         for (const bool Stop : {false, true}) {

@@ -268,6 +268,37 @@ TEST(ConversionFormats, AUtf16PageNamesItsLoneSurrogatesAsItsDecodedTextDoes)
     }
 }
 
+// A page in a legacy encoding of one byte per character is coloured from its
+// bytes into the document its decoded text gives.
+TEST(ConversionFormats, ALegacyPageGivesTheDocumentOfItsDecodedText)
+{
+    const struct {
+        std::string Name;
+        std::string Page;
+    } Cases[] = {
+        {"KOI8-R", "<p title=\"\xF0\xD2\xC9\">\xF7\xD3\xC5\xCD</p>\r\n<!-- \xE1 -->"},
+        {"WINDOWS-1251", "<style>p { content: \"\xC0\"; }</style>\x93\xEF\xF0\x94\ra"},
+        {"ISO-8859-7", "<b>\xC1\xE2\xE3</b>\xA4"},
+    };
+    RegisterConversionFormats();
+    const std::unique_ptr<TConversion> Made = CreateConversionFor("a.htm");
+    const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+    ASSERT_TRUE(Conversion);
+    for (const auto& [Name, Page] : Cases) {
+        SCOPED_TRACE(Name);
+        const TEncoding Encoding{TEncodingKind::Legacy, false, Name};
+        TByteTable Table;
+        ASSERT_TRUE(TByteTable::Build(Name, Table));
+        std::u16string Text;
+        size_t BadOffset = 0;
+        ASSERT_TRUE(DecodeText(Page, Encoding, Text, BadOffset));
+        std::string FromText, FromBytes;
+        Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
+        Conversion->WriteLegacyDocument(Page, Table, [&](std::string_view Piece) { FromBytes += Piece; });
+        EXPECT_EQ(FromBytes, FromText);
+    }
+}
+
 TEST(ConversionRegistry, PicksTheFormatByExtensionInAnyCase)
 {
     RegisterConversionFormats();
