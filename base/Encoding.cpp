@@ -564,17 +564,17 @@ bool TByteTable::Build(const std::string& Name, TByteTable& Table)
             if (errno == EINVAL)
                 return false;
             Table.FState[Byte] = NoCharacter;
-            continue;
+        } else if (Units.size() == 2) {
+            Table.FUnits[Byte] = static_cast<char16_t>(static_cast<unsigned char>(Units[0]) |
+                                                       static_cast<unsigned char>(Units[1]) << 8);
+            ToBytes.Reset();
+            Table.FState[Byte] = ToBytes.Convert(Units, Back, Stop) && Back == In ? Reads : NotBack;
+        } else {
+            return false;
         }
-        if (Units.size() != 2)
+        // The scans pass over ASCII: it must read as itself.
+        if (Byte < 0x80 && (Table.FState[Byte] != Reads || Table.FUnits[Byte] != Byte))
             return false;
-        const auto Unit = static_cast<char16_t>(static_cast<unsigned char>(Units[0]) |
-                                                static_cast<unsigned char>(Units[1]) << 8);
-        if (Byte < 0x80 && Unit != Byte)
-            return false;
-        Table.FUnits[Byte] = Unit;
-        ToBytes.Reset();
-        Table.FState[Byte] = ToBytes.Convert(Units, Back, Stop) && Back == In ? Reads : NotBack;
     }
     return true;
 }
