@@ -269,22 +269,32 @@ std::string TExprToRtf::RenderDocument(std::string Text) const
     return FillTemplate(ExprRtfTemplate(), TExprSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
 }
 
-void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const
+namespace {
+
+// The document of a text read as Unicode: its characters from U+0080 go
+// through the filter as stand-ins and are named in each piece written.
+template <class TText>
+void WriteNamedDocument(const TSyntaxConversion& Conversion, TText Text, const TRtfSink& Sink)
 {
     TStandIns StandIns(Text, TNamedCharacters::BeyondAscii);
-    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+    Conversion.WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+}
+
+} // namespace
+
+void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSink& Sink) const
+{
+    WriteNamedDocument(*this, Text, Sink);
 }
 
 void TSyntaxConversion::WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const
 {
-    TStandIns StandIns(TUtf16Bytes(Utf16, BigEndian), TNamedCharacters::BeyondAscii);
-    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+    WriteNamedDocument(*this, TUtf16Bytes(Utf16, BigEndian), Sink);
 }
 
 void TSyntaxConversion::WriteLegacyDocument(std::string_view Bytes, const TByteTable& Table, const TRtfSink& Sink) const
 {
-    TStandIns StandIns(TTableText(Bytes, Table), TNamedCharacters::BeyondAscii);
-    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+    WriteNamedDocument(*this, TTableText(Bytes, Table), Sink);
 }
 
 namespace {
