@@ -46,6 +46,17 @@ std::string PullAll(TConversion& Conversion, TStream& Stream, int Count, size_t 
     return Out;
 }
 
+// The registered conversion that colours a file named Name; null when it is
+// no colouring one.
+std::unique_ptr<const TSyntaxConversion> SyntaxConversionFor(const std::string& Name)
+{
+    RegisterConversionFormats();
+    std::unique_ptr<TConversion> Made = CreateConversionFor(Name);
+    if (!dynamic_cast<TSyntaxConversion*>(Made.get()))
+        return nullptr;
+    return std::unique_ptr<const TSyntaxConversion>(static_cast<TSyntaxConversion*>(Made.release()));
+}
+
 TEST(RtfTemplates, AreByteForByteTheDocumentsTheEditorShows)
 {
     EXPECT_EQ(std::string(HtmlRtfTemplate()), HtmlHead + "%s}");
@@ -216,15 +227,13 @@ TEST(ConversionFormats, AUnicodePageGivesTheDocumentOfItsDecodedText)
         "\xE2\x80\x9C<style>p { content: \"\xC3\xA9\"; }</style>\xE2\x80\x9D",
         "",
     };
-    RegisterConversionFormats();
     for (const char* Extension : {"a.htm", "a.css", "a.ff1"})
         for (const std::string Page : Pages) {
             SCOPED_TRACE(std::string(Extension) + ": " + Page);
             std::u16string Text;
             size_t BadOffset = 0;
             ASSERT_TRUE(DecodeText(Page, Utf8Encoding(), Text, BadOffset));
-            const std::unique_ptr<TConversion> Made = CreateConversionFor(Extension);
-            const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+            const auto Conversion = SyntaxConversionFor(Extension);
             ASSERT_TRUE(Conversion);
             std::string FromText, FromUtf8;
             Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
@@ -253,9 +262,7 @@ TEST(ConversionFormats, AUtf16PageNamesItsLoneSurrogatesAsItsDecodedTextDoes)
         {u"<b a=\"\xDC00\">\xD83D</b>\xDE00", "\"\\u-9216?\">}\\u-10179?{"},
         {u"\xD83D\xDE00\xD83D", "\\u-10179?\\u-8704?\\u-10179?}"},
     };
-    RegisterConversionFormats();
-    const std::unique_ptr<TConversion> Made = CreateConversionFor("a.htm");
-    const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+    const auto Conversion = SyntaxConversionFor("a.htm");
     ASSERT_TRUE(Conversion);
     for (const auto& [Text, Named] : Cases) {
         std::string FromText, FromBytes, Bytes;
@@ -280,9 +287,7 @@ TEST(ConversionFormats, ALegacyPageGivesTheDocumentOfItsDecodedText)
         {"WINDOWS-1251", "<style>p { content: \"\xC0\"; }</style>\x93\xEF\xF0\x94\ra"},
         {"ISO-8859-7", "<b>\xC1\xE2\xE3</b>\xA4"},
     };
-    RegisterConversionFormats();
-    const std::unique_ptr<TConversion> Made = CreateConversionFor("a.htm");
-    const auto* Conversion = dynamic_cast<const TSyntaxConversion*>(Made.get());
+    const auto Conversion = SyntaxConversionFor("a.htm");
     ASSERT_TRUE(Conversion);
     for (const auto& [Name, Page] : Cases) {
         SCOPED_TRACE(Name);
