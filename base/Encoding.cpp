@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "base/Classes.h"
@@ -87,34 +88,58 @@ public:
     // Back to the initial state, as after opening.
     void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
 
+    // Converts In, handing the output to Take a piece at a time. False on
+    // the first input that does not convert, with Stop at its offset in In
+    // and errno saying why.
+    template <class TTake>
+    bool Feed(std::string_view In, TTake&& Take, size_t& Stop)
+    {
+        char* InPtr = const_cast<char*>(In.data());
+        size_t InLeft = In.size();
+        while (InLeft > 0) {
+            const size_t Result = Call(&InPtr, &InLeft, Take);
+            if (Result == static_cast<size_t>(-1) && errno != E2BIG) {
+                Stop = In.size() - InLeft;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Ends the output: a stateful encoding shifts back to its first state.
+    template <class TTake>
+    bool Finish(TTake&& Take)
+    {
+        return Call(nullptr, nullptr, Take) != static_cast<size_t>(-1);
+    }
+
     // Converts all of In into Out. False on the first input that does not
     // convert, with Stop at its offset in In.
     bool Convert(std::string_view In, std::string& Out, size_t& Stop)
     {
         Out.clear();
-        char* InPtr = const_cast<char*>(In.data());
-        size_t InLeft = In.size();
-        char Buffer[4096];
-        // The last call, with no input, ends a stateful encoding's shift.
-        for (bool Flushed = false; !Flushed;) {
-            char* OutPtr = Buffer;
-            size_t OutLeft = sizeof Buffer;
-            const bool Flushing = InLeft == 0;
-            const size_t Result = Flushing ? iconv(FHandle, nullptr, nullptr, &OutPtr, &OutLeft)
-                                           : iconv(FHandle, &InPtr, &InLeft, &OutPtr, &OutLeft);
-            Out.append(Buffer, sizeof Buffer - OutLeft);
-            if (Result == static_cast<size_t>(-1)) {
-                if (errno == E2BIG)
-                    continue;
-                Stop = In.size() - InLeft;
-                return false;
-            }
-            Flushed = Flushing;
-        }
-        return true;
+        const auto Append = [&Out](std::string_view Piece) { Out.append(Piece); };
+        if (!Feed(In, Append, Stop))
+            return false;
+        Stop = In.size();
+        return Finish(Append);
     }
 
 private:
+    // One call to iconv, its output handed to Take; errno as iconv left it.
+    template <class TTake>
+    size_t Call(char** InPtr, size_t* InLeft, TTake& Take)
+    {
+        char Buffer[1 << 16];
+        char* OutPtr = Buffer;
+        size_t OutLeft = sizeof Buffer;
+        const size_t Result = iconv(FHandle, InPtr, InLeft, &OutPtr, &OutLeft);
+        const int Error = errno;
+        Take(std::string_view(Buffer, sizeof Buffer - OutLeft));
+        errno = Error;
+        return Result;
+    }
+
     iconv_t FHandle;
 };
 
@@ -207,28 +232,94 @@ size_t ZeroUnitOffset(std::string_view Bytes)
     return std::string_view::npos;
 }
 
-// Through iconv, accepted only when the text encodes back to the same bytes:
-// some legacy encodings read two byte sequences as one character.
-bool DecodeLegacy(std::string_view Bytes, const std::string& Name, std::u16string& Text, size_t& BadOffset)
+// Legacy bytes written back from the text read from them, a piece at a time,
+// each piece compared with the bytes at once: the first byte that does not
+// come back.
+class TWriteBack {
+public:
+    TWriteBack(std::string_view Bytes, TIconv& ToBytes) : FBytes(Bytes), FToBytes(ToBytes) {}
+
+    // Units: the next of the text's UTF-16 LE units.
+    void Write(std::string_view Units)
+    {
+        size_t Ignored = 0;
+        if (FMismatch == std::string_view::npos && !FToBytes.Feed(Units, Comparing(), Ignored))
+            FMismatch = FAt;
+    }
+
+    // The offset of the first byte that did not come back; npos when they
+    // all did, and nothing more.
+    size_t Finish()
+    {
+        if (FMismatch == std::string_view::npos && (!FToBytes.Finish(Comparing()) || FAt != FBytes.size()))
+            FMismatch = std::min(FAt, FBytes.size());
+        return FMismatch;
+    }
+
+private:
+    // Back: the bytes written back next.
+    void Compare(std::string_view Back)
+    {
+        if (FMismatch != std::string_view::npos)
+            return;
+        const std::string_view Own = FBytes.substr(std::min(FAt, FBytes.size()), Back.size());
+        const auto Differ = std::mismatch(Own.begin(), Own.end(), Back.begin(), Back.end());
+        if (Differ.first != Own.end() || Own.size() < Back.size())
+            FMismatch = FAt + static_cast<size_t>(Differ.first - Own.begin());
+        FAt += Back.size();
+    }
+
+    std::function<void(std::string_view)> Comparing()
+    {
+        return [this](std::string_view Back) { Compare(Back); };
+    }
+
+    std::string_view FBytes;
+    TIconv& FToBytes;
+    size_t FAt = 0;
+    size_t FMismatch = std::string_view::npos;
+};
+
+void AppendUtf16LE(std::string_view Units, std::u16string& Text)
 {
-    TIconv ToText("UTF-16LE", Name);
-    std::string Units;
-    if (!ToText.Valid()) {
+    for (size_t I = 0; I + 1 < Units.size(); I += 2)
+        Text += static_cast<char16_t>(static_cast<unsigned char>(Units[I]) |
+                                      static_cast<unsigned char>(Units[I + 1]) << 8);
+}
+
+// Through iconv, accepted only when the text encodes back to the same bytes:
+// some legacy encodings read two byte sequences as one character. The text
+// is written back as it is read, so that neither it nor the bytes written
+// back need be held whole; Text, when given, gets the text. Bytes found to
+// read once need not be written back again.
+enum class TWriteBackCheck { No, Yes };
+bool DecodeLegacy(std::string_view Bytes, const std::string& Name, std::u16string* Text, size_t& BadOffset,
+                  TWriteBackCheck Check = TWriteBackCheck::Yes)
+{
+    TIconv ToText("UTF-16LE", Name), ToBytes(Name, "UTF-16LE");
+    if (!ToText.Valid() || !ToBytes.Valid()) {
         BadOffset = 0;
         return false;
     }
-    if (!ToText.Convert(Bytes, Units, BadOffset))
+    if (Text) {
+        Text->clear();
+        Text->reserve(Bytes.size());  // no character takes more units than bytes
+    }
+    TWriteBack Back(Bytes, ToBytes);
+    const auto Read = [&](std::string_view Units) {
+        if (Text)
+            AppendUtf16LE(Units, *Text);
+        if (Check == TWriteBackCheck::Yes)
+            Back.Write(Units);
+    };
+    if (!ToText.Feed(Bytes, Read, BadOffset))
         return false;
-    DecodeUtf16(Units, false, Text, BadOffset);
-    TIconv ToBytes(Name, "UTF-16LE");
-    std::string Back;
-    size_t Stop = 0;
-    if (!ToBytes.Valid() || !ToBytes.Convert(Units, Back, Stop) || Back != Bytes) {
-        BadOffset = static_cast<size_t>(
-            std::mismatch(Bytes.begin(), Bytes.end(), Back.begin(), Back.end()).first - Bytes.begin());
+    if (!ToText.Finish(Read)) {
+        BadOffset = Bytes.size();
         return false;
     }
-    return true;
+    BadOffset = Check == TWriteBackCheck::Yes ? Back.Finish() : std::string_view::npos;
+    return BadOffset == std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,30 +432,18 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
     return S.size() >= Prefix.size() && LowerAscii(S.substr(0, Prefix.size())) == Prefix;
 }
 
-// Whether a scan of the bytes tells that they decode in Encoding, with no
-// need to decode them.
-bool ScanTells(const TEncoding& Encoding)
-{
-    TByteTable Ignored;
-    return Encoding.Kind != TEncodingKind::Legacy || TByteTable::Build(Encoding.Name, Ignored);
-}
-
-// DecodeText's answer without its text, where a scan tells.
+// DecodeText's answer without keeping its text.
 bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
 {
-    if (!ScanTells(Encoding)) {
-        std::u16string Ignored;
-        return DecodeText(Bytes, Encoding, Ignored, BadOffset);
-    }
     if (Encoding.Kind == TEncodingKind::Cp1252)
         return true;
     const std::string_view Text = TextBytes(Bytes, Encoding);
     if (Encoding.Kind == TEncodingKind::Utf8) {
         BadOffset = InvalidUtf8Offset(Text);
-    } else if (Encoding.Kind == TEncodingKind::Legacy) {
-        TByteTable Table;
-        TByteTable::Build(Encoding.Name, Table);
+    } else if (TByteTable Table; Encoding.Kind == TEncodingKind::Legacy && TByteTable::Build(Encoding.Name, Table)) {
         BadOffset = Table.BadOffset(Text);
+    } else if (Encoding.Kind == TEncodingKind::Legacy) {
+        DecodeLegacy(Text, Encoding.Name, nullptr, BadOffset);
     } else if (WholeUtf16Units(Text, BadOffset)) {
         BadOffset = std::string_view::npos;
     }
@@ -399,10 +478,11 @@ TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Dec
         Declaration = Utf8Encoding();
     size_t BadOffset = 0;
     if (DecodesIn(Bytes, Declaration, BadOffset))
-        return {Declaration, {}};
-    return {Cp1252Encoding(), "The file declares " + Declaration.DisplayName() + " but is not valid " +
-                                  Declaration.DisplayName() + " (byte " + std::to_string(BadOffset) +
-                                  "): it is read as code page 1252."};
+        return {Declaration, {}, true};
+    return {Cp1252Encoding(),
+            "The file declares " + Declaration.DisplayName() + " but is not valid " + Declaration.DisplayName() +
+                " (byte " + std::to_string(BadOffset) + "): it is read as code page 1252.",
+            true};
 }
 
 } // namespace
@@ -532,8 +612,8 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
         return FromDeclaration(Bytes, Declared);
     const size_t Ascii = AsciiPrefix(Bytes);
     if (Ascii < Bytes.size() && InvalidUtf8Offset(Bytes.substr(Ascii)) == std::string_view::npos)
-        return {Utf8Encoding(), {}};
-    return {Cp1252Encoding(), {}};
+        return {Utf8Encoding(), {}, true};
+    return {Cp1252Encoding(), {}, true};
 }
 
 size_t AsciiPrefix(std::string_view Bytes)
@@ -619,12 +699,24 @@ bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16strin
         Done = DecodeUtf16(Body, Encoding.Kind == TEncodingKind::Utf16BE, Text, BadOffset);
         break;
     case TEncodingKind::Legacy:
-        Done = DecodeLegacy(Body, Encoding.Name, Text, BadOffset);
+        Done = DecodeLegacy(Body, Encoding.Name, &Text, BadOffset);
         break;
     }
     if (!Done)
         BadOffset += Bytes.size() - Body.size();
     return Done;
+}
+
+void DecodeLater(std::string_view Bytes, TFileText& File)
+{
+    if (File.Decoded)
+        return;
+    size_t Ignored = 0;
+    if (File.Encoding.Kind == TEncodingKind::Legacy)
+        DecodeLegacy(TextBytes(Bytes, File.Encoding), File.Encoding.Name, &File.Text, Ignored, TWriteBackCheck::No);
+    else
+        DecodeText(Bytes, File.Encoding, File.Text, Ignored);
+    File.Decoded = true;
 }
 
 bool EncodeText(std::u16string_view Text, const TEncoding& Encoding, std::string& Bytes, size_t& BadIndex)
@@ -666,17 +758,19 @@ std::vector<TEncoding> OfferedEncodings()
 TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen, TTextDecoding Decoding)
 {
     TFileText File;
+    bool Checked = false;
     if (Chosen) {
         File.Encoding = *Chosen;
     } else {
         TDetectedEncoding Detected = DetectEncoding(Bytes);
         File.Encoding = std::move(Detected.Encoding);
         File.Note = std::move(Detected.Note);
+        Checked = Detected.Checked;
     }
     size_t BadOffset = 0;
-    File.Decoded = Decoding == TTextDecoding::Now || !ScanTells(File.Encoding);
+    File.Decoded = Decoding == TTextDecoding::Now;
     if (File.Decoded ? !DecodeText(Bytes, File.Encoding, File.Text, BadOffset)
-                     : !DecodesIn(Bytes, File.Encoding, BadOffset))
+                     : !Checked && !DecodesIn(Bytes, File.Encoding, BadOffset))
         throw Exception("The file is not valid " + File.Encoding.DisplayName() + " text: byte " +
                         std::to_string(BadOffset) + " cannot be read in it.");
     if (const size_t Zero = ZeroCharacterOffset(Bytes, File.Encoding); Zero != std::string_view::npos)

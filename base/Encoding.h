@@ -48,6 +48,8 @@ struct TDetectedEncoding {
     TEncoding Encoding;
     // Empty, or why the file is not read as it says it is (for the user).
     std::string Note;
+    // The detection found that the bytes read in Encoding.
+    bool Checked = false;
 };
 
 // Detection on open, in the order browsers use: a byte order mark; a charset
@@ -115,14 +117,12 @@ struct TFileText {
     std::u16string Text;
     std::string Note;  // as TDetectedEncoding's
     // False when the decoding was left for later: Text is empty, and
-    // DecodeText gives it from the bytes without fail.
+    // DecodeLater gives it from the bytes without fail.
     bool Decoded = true;
 };
 
-// When ReadFileText decodes: at once, or later wherever a scan of the bytes
-// tells that they decode (code page 1252, UTF-8, UTF-16, a legacy encoding
-// of one byte per character), so that a large page's decoding can be done
-// away from the window.
+// When ReadFileText decodes: at once, or later, the bytes only checked now,
+// so that a large page's decoding can be done away from the window.
 enum class TTextDecoding { Now, Later };
 
 // Reads Bytes in Chosen, or in the encoding detected when Chosen is null.
@@ -131,6 +131,10 @@ enum class TTextDecoding { Now, Later };
 // it does not show a save would lose.
 TFileText ReadFileText(std::string_view Bytes, const TEncoding* Chosen = nullptr,
                        TTextDecoding Decoding = TTextDecoding::Now);
+
+// Gives File, which ReadFileText read from Bytes leaving its decoding for
+// later, its text. The bytes were checked then, and are not again.
+void DecodeLater(std::string_view Bytes, TFileText& File);
 
 // The lines of a file that ReadFileText read from Bytes, found in its text
 // or, when the decoding was left for later, in its bytes.

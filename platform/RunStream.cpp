@@ -173,9 +173,8 @@ void TRunStream::Decode()
 {
     if (FFile.Decoded)
         return;
-    size_t Ignored = 0;
-    DecodeText(FBytes, FFile.Encoding, FFile.Text, Ignored);
-    FFile.Decoded = true;
+    DecodeLater(FBytes, FFile);
+    FLength = FFile.Text.size();
 }
 
 void TRunStream::Fail(const std::string& Error)

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Encoding.h"
+#include "base/LineBreaks.h"
 
 using namespace std::string_literals;
 
@@ -236,12 +240,10 @@ TEST(Encoding, ReadFileTextRefusesWhatItCannotShow)
         }
 }
 
-// A page in code page 1252, UTF-8, UTF-16 or a legacy encoding of one byte
-// per character is only scanned when its decoding is left for later: it is
-// read in the same encoding, with the same note, and decodes to the same text
-// afterwards. Any other is decoded at once, as only its decoding tells
-// whether it can be read.
-TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
+// A page whose decoding is left for later is only checked: it is read in
+// the same encoding, with the same note, and decodes to the same text
+// afterwards.
+TEST(Encoding, ReadFileTextLeavesTheDecodingForLater)
 {
     const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
     const TEncoding ShiftJis{TEncodingKind::Legacy, false, "SHIFT_JIS"};
@@ -249,35 +251,33 @@ TEST(Encoding, ReadFileTextLeavesTheDecodingForLaterWhereAScanTells)
     const struct {
         std::string Bytes;
         const TEncoding* Chosen;
-        bool Scanned;
     } Cases[] = {
-        {"<p>caf\xE9 \x80\r\n</p>\n", nullptr, true},
-        {"<p>caf\xC3\xA9 \xE2\x82\xAC\r</p>", nullptr, true},
-        {"\xEF\xBB\xBF<p>caf\xC3\xA9</p>", nullptr, true},
-        {"<meta charset=\"utf-8\">caf\xE9", nullptr, true},  // falls back, with its note
-        {"<meta charset=\"utf-8\">caf\xC3\xA9", nullptr, true},
-        {"\xFF\xFE<\0p\0>\0"s, nullptr, true},
-        {"\xFE\xFF\0<\0p\0>\x20\xAC"s, nullptr, true},
-        {"<\0p\0"s, &Utf16LE, true},  // chosen, without its byte order mark
-        {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr, true},
-        {"caf\xE9", &Koi8, true},
-        {"\x82\xA0", &ShiftJis, false},  // two bytes make one character
+        {"<p>caf\xE9 \x80\r\n</p>\n", nullptr},
+        {"<p>caf\xC3\xA9 \xE2\x82\xAC\r</p>", nullptr},
+        {"\xEF\xBB\xBF<p>caf\xC3\xA9</p>", nullptr},
+        {"<meta charset=\"utf-8\">caf\xE9", nullptr},  // falls back, with its note
+        {"<meta charset=\"utf-8\">caf\xC3\xA9", nullptr},
+        {"\xFF\xFE<\0p\0>\0"s, nullptr},
+        {"\xFE\xFF\0<\0p\0>\x20\xAC"s, nullptr},
+        {"<\0p\0"s, &Utf16LE},  // chosen, without its byte order mark
+        {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr},
+        {"caf\xE9", &Koi8},
+        {"\x82\xA0", &ShiftJis},  // two bytes make one character
+        {"<meta charset=shift_jis>\x93\xFA\x96\x7B", nullptr},
+        {"<meta charset=shift_jis>\x93", nullptr},  // falls back, with its note
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Bytes);
         const TFileText Now = ReadFileText(C.Bytes, C.Chosen);
-        const TFileText Later = ReadFileText(C.Bytes, C.Chosen, TTextDecoding::Later);
+        TFileText Later = ReadFileText(C.Bytes, C.Chosen, TTextDecoding::Later);
         EXPECT_TRUE(Now.Decoded);
-        EXPECT_EQ(Later.Decoded, !C.Scanned);
+        EXPECT_FALSE(Later.Decoded);
+        EXPECT_TRUE(Later.Text.empty());
         EXPECT_EQ(Later.Encoding, Now.Encoding);
         EXPECT_EQ(Later.Note, Now.Note);
-        std::u16string Text = Later.Text;
-        size_t BadOffset = 0;
-        if (!Later.Decoded) {
-            EXPECT_TRUE(Later.Text.empty());
-            EXPECT_TRUE(DecodeText(C.Bytes, Later.Encoding, Text, BadOffset));
-        }
-        EXPECT_EQ(Text, Now.Text);
+        DecodeLater(C.Bytes, Later);
+        EXPECT_TRUE(Later.Decoded);
+        EXPECT_EQ(Later.Text, Now.Text);
     }
 }
 
@@ -315,8 +315,9 @@ TEST(Encoding, ALegacyTableReadsAsIconvDoes)
         for (int Byte = 0; Byte < 256; ++Byte) {
             std::u16string Text;
             size_t BadOffset = 0;
-            if (DecodeText(std::string(1, static_cast<char>(Byte)), Encoding, Text, BadOffset))
+            if (DecodeText(std::string(1, static_cast<char>(Byte)), Encoding, Text, BadOffset)) {
                 EXPECT_EQ(Table[static_cast<unsigned char>(Byte)], Text[0]) << Byte;
+            }
         }
         for (int Page = 0; Page < 300; ++Page) {
             std::string Bytes;
@@ -325,9 +326,7 @@ TEST(Encoding, ALegacyTableReadsAsIconvDoes)
             const auto Read = [&](TTextDecoding Decoding) {
                 try {
                     TFileText File = ReadFileText(Bytes, &Encoding, Decoding);
-                    size_t Ignored = 0;
-                    if (!File.Decoded)
-                        DecodeText(Bytes, File.Encoding, File.Text, Ignored);
+                    DecodeLater(Bytes, File);
                     return std::string(File.Text.begin(), File.Text.end());
                 } catch (const std::exception& E) {
                     return std::string(E.what());
@@ -335,5 +334,151 @@ TEST(Encoding, ALegacyTableReadsAsIconvDoes)
             };
             EXPECT_EQ(Read(TTextDecoding::Later), Read(TTextDecoding::Now));
         }
+    }
+}
+
+namespace {
+
+// Reading Bytes in Name as one call to iconv each way: the text, or the
+// offset of the first byte that does not read, else of the first that does
+// not write back.
+struct TWholeRead {
+    bool Read = false;
+    std::u16string Text;
+    size_t BadOffset = 0;
+};
+
+std::string Converted(const std::string& From, const std::string& To, const std::string& In, bool& Done,
+                      size_t& Stop)
+{
+    const iconv_t Handle = iconv_open(To.c_str(), From.c_str());
+    std::string Out(4 * In.size() + 16, '\0');
+    char* InPtr = const_cast<char*>(In.data());
+    char* OutPtr = Out.data();
+    size_t InLeft = In.size(), OutLeft = Out.size();
+    Done = iconv(Handle, &InPtr, &InLeft, &OutPtr, &OutLeft) != static_cast<size_t>(-1) &&
+           iconv(Handle, nullptr, nullptr, &OutPtr, &OutLeft) != static_cast<size_t>(-1);
+    iconv_close(Handle);
+    Stop = In.size() - InLeft;
+    Out.resize(Out.size() - OutLeft);
+    return Out;
+}
+
+TWholeRead ReadWhole(const std::string& Bytes, const std::string& Name)
+{
+    TWholeRead Whole;
+    bool Decoded = false, Encoded = false;
+    size_t Stop = 0;
+    const std::string Units = Converted(Name, "UTF-16LE", Bytes, Decoded, Whole.BadOffset);
+    if (!Decoded)
+        return Whole;
+    const std::string Back = Converted("UTF-16LE", Name, Units, Encoded, Stop);
+    Whole.BadOffset = static_cast<size_t>(
+        std::mismatch(Bytes.begin(), Bytes.end(), Back.begin(), Back.end()).first - Bytes.begin());
+    Whole.Read = Encoded && Back == Bytes;
+    for (size_t I = 0; Whole.Read && I < Units.size(); I += 2)
+        Whole.Text += static_cast<char16_t>(static_cast<unsigned char>(Units[I]) |
+                                            static_cast<unsigned char>(Units[I + 1]) << 8);
+    return Whole;
+}
+
+// The sequences of a byte beyond ASCII and one more in the legacy encoding
+// Name: those that read and write back, those that do not read, and those
+// that read but write back as other bytes.
+struct TSequences {
+    std::vector<std::string> Reading, Unreadable, NotWrittenBack;
+};
+
+TSequences SequencesOf(const std::string& Name)
+{
+    TSequences Sequences;
+    for (int Lead = 0x80; Lead < 0x100; ++Lead)
+        for (int Trail = 0x20; Trail < 0x100; ++Trail) {
+            const std::string Pair{static_cast<char>(Lead), static_cast<char>(Trail)};
+            bool Decoded = false;
+            size_t Stop = 0;
+            Converted(Name, "UTF-16LE", Pair, Decoded, Stop);
+            (ReadWhole(Pair, Name).Read ? Sequences.Reading
+             : Decoded                  ? Sequences.NotWrittenBack
+                                        : Sequences.Unreadable)
+                .push_back(Pair);
+        }
+    return Sequences;
+}
+
+std::vector<TEncoding> LegacyEncodings()
+{
+    std::vector<TEncoding> Legacy;
+    for (const TEncoding& Encoding : OfferedEncodings())
+        if (Encoding.Kind == TEncodingKind::Legacy)
+            Legacy.push_back(Encoding);
+    return Legacy;
+}
+
+} // namespace
+
+// Pages long enough to be read and written back in several pieces read as
+// reading them whole reads them: the same text, or the same first byte that
+// does not read or does not write back, wherever it lies; a check that keeps
+// no text gives the same answer.
+TEST(Encoding, ALegacyPageReadsAsReadingItWholeDoes)
+{
+    std::mt19937 Random(7);
+    for (const TEncoding& Encoding : LegacyEncodings()) {
+        SCOPED_TRACE(Encoding.Name);
+        const TSequences Sequences = SequencesOf(Encoding.Name);
+        const auto Pick = [&](const std::vector<std::string>& From) {
+            return From[std::uniform_int_distribution<size_t>(0, From.size() - 1)(Random)];
+        };
+        for (int Page = 0; Page < 12; ++Page) {
+            std::string Bytes;
+            const size_t Size = std::uniform_int_distribution<size_t>(0, 200000)(Random);
+            while (Bytes.size() < Size)
+                Bytes += std::uniform_int_distribution<int>(0, 3)(Random) == 0 ? "<p>x\r\n" : Pick(Sequences.Reading);
+            const std::vector<std::string>& Faults =
+                Page % 3 == 2 && !Sequences.NotWrittenBack.empty() ? Sequences.NotWrittenBack : Sequences.Unreadable;
+            if (Page % 3 != 0 && !Faults.empty())
+                Bytes.insert(std::uniform_int_distribution<size_t>(0, Bytes.size() / 2)(Random) * 2, Pick(Faults));
+            if (Page % 4 == 1 && Bytes.size() >= 2)
+                Bytes += Bytes[Bytes.size() - 2];  // a character cut short, or a byte of its own
+            const TWholeRead Whole = ReadWhole(Bytes, Encoding.Name);
+            std::u16string Text;
+            size_t BadOffset = 0;
+            ASSERT_EQ(DecodeText(Bytes, Encoding, Text, BadOffset), Whole.Read) << Page;
+            if (Whole.Read) {
+                EXPECT_EQ(Text, Whole.Text) << Page;
+            } else {
+                EXPECT_EQ(BadOffset, Whole.BadOffset) << Page;
+                try {
+                    ReadFileText(Bytes, &Encoding, TTextDecoding::Later);
+                    ADD_FAILURE() << "read " << Page;
+                } catch (const std::exception& E) {
+                    EXPECT_NE(std::string(E.what()).find("byte " + std::to_string(Whole.BadOffset) + " "),
+                              std::string::npos)
+                        << E.what();
+                }
+            }
+        }
+    }
+}
+
+// No byte of a character beyond ASCII is a CR or an LF in any legacy
+// encoding offered: a page's lines are found in its bytes as in its text.
+TEST(Encoding, ALegacyPageGivesTheLinesOfItsText)
+{
+    for (const TEncoding& Encoding : LegacyEncodings()) {
+        SCOPED_TRACE(Encoding.Name);
+        std::string Bytes;
+        int Line = 0;
+        for (const std::string& Character : SequencesOf(Encoding.Name).Reading)
+            Bytes += Character + (++Line % 40 == 0 ? "\n" : Line % 40 == 20 ? "\r\n" : "");
+        TFileText File = ReadFileText(Bytes, &Encoding, TTextDecoding::Later);
+        const TLineBreaks FromBytes = LineBreaksOf(Bytes, File);
+        const TLineTally Tally = TallyLines(Bytes, File);
+        DecodeLater(Bytes, File);
+        EXPECT_EQ(FromBytes, LineBreaksOf(File.Text));
+        EXPECT_FALSE(FromBytes.Others.empty());
+        EXPECT_EQ(Tally.Lines, TallyLines(File.Text).Lines);
+        EXPECT_EQ(Tally.Common, TallyLines(File.Text).Common);
     }
 }

@@ -543,8 +543,9 @@ std::string Utf16Page(const std::string& Utf8Page, TEncodingKind Kind)
 // A page comes back byte for byte whether its batches come coloured to the
 // end or the colouring is stopped midway: a UTF-8 page's characters are
 // named again in every piece, a code page 1252 page is coloured from its own
-// bytes, a UTF-16 page from its units where they lie and a KOI8-R page
-// through its table, a carriage return inside a line stays one, and each
+// bytes, a UTF-16 page from its units where they lie, a KOI8-R page
+// through its table and a Shift_JIS page from its text, decoded as it is
+// coloured; a carriage return inside a line stays one, and each
 // line keeps its own break once all are in.
 TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
 {
@@ -562,6 +563,8 @@ TEST_F(RichEditTest, APageInBatchesSavesBackItsOwnBytes)
          u"<p n=0>caf\u00E9 \u20AC\u240D\u201Cquoted\u201D</p>"},
         {"<meta charset=koi8-r>" + PageOfLines("\xF0\xD2\xC9\xD7\xC5\xD4\r\xE1"), TEncodingKind::Legacy,
          u"<meta charset=koi8-r><p n=0>\u041F\u0440\u0438\u0432\u0435\u0442\u240D\u0410</p>"},
+        {"<meta charset=shift_jis>" + PageOfLines("\x93\xFA\x96\x7B\r\x8C\xEA"), TEncodingKind::Legacy,
+         u"<meta charset=shift_jis><p n=0>\u65E5\u672C\u240D\u8A9E</p>"},
     };
     for (const auto& Case : Cases)
         for (const bool Stop : {false, true}) {
