@@ -357,6 +357,8 @@ bool EndsALine(const TRunBatch& Batch)
 // Batches before the last go in unannounced: nothing answers a change of
 // the text until the page is whole. The last one is announced with the caret
 // at the end of the text, as a load in one piece announces the page.
+// A caret that the user took to the end of the text comes in with it, in
+// view, and ends at the end of the page.
 void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
 {
     const bool Last = Batch.Last;
@@ -367,6 +369,8 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
     const std::vector<TRunBatch> Batches = std::exchange(FHeldBatches, {});
     QTextCursor End(document());
     End.movePosition(QTextCursor::End);
+    const int Caret = textCursor().position();
+    const bool AtTheEnd = !First && Caret == End.position();
     const auto InsertAll = [&] {
         End.beginEditBlock();
         for (const TRunBatch& Each : Batches)
@@ -374,15 +378,20 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
         End.endEditBlock();
     };
     if (!Last) {
-        const QSignalBlocker Quiet(this);
-        InsertAll();
-        document()->setModified(false);
+        {
+            const QSignalBlocker Quiet(this);
+            InsertAll();
+            document()->setModified(false);
+        }
+        if (AtTheEnd) {
+            setTextCursor(End);
+            emit cursorPositionChanged();
+        }
         return;
     }
-    const int Caret = textCursor().position();
     setTextCursor(End);
     InsertAll();
-    EndLoad(Caret, Batches.back().Breaks);
+    EndLoad(AtTheEnd ? End.position() : Caret, Batches.back().Breaks);
 }
 
 void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)

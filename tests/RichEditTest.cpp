@@ -472,6 +472,36 @@ TEST_F(RichEditTest, ALargePageComesInBatchesAndEndsAsALoadInOnePiece)
     EXPECT_TRUE(Edit.CanUndo());
 }
 
+// Ctrl+End during the load takes the caret to the end of the text so far; it
+// then comes in with the text, in view, and ends at the end of the page. A
+// caret anywhere else stays where it is.
+TEST_F(RichEditTest, ACaretAtTheEndOfALoadingPageStaysAtItsEnd)
+{
+    const std::string Page = LargePage();
+    const auto InView = [&] { return Edit.viewport()->rect().contains(Edit.cursorRect()); };
+    for (const bool AtTheEnd : {true, false}) {
+        SCOPED_TRACE(AtTheEnd ? "at the end" : "at the start");
+        Load(Page, "large.htm");
+        ASSERT_TRUE(Edit.Loading());
+        if (AtTheEnd)
+            QTest::keyClick(&Edit, Qt::Key_End, Qt::ControlModifier);
+        else
+            Edit.SetSelStart(10);
+        const int Before = Edit.TextLength();
+        for (int Round = 0; Edit.Loading() && Edit.TextLength() < 2 * Before && Round < 10000; ++Round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(Edit.Loading());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Edit.SelStart(), AtTheEnd ? Edit.TextLength() : 10);
+        EXPECT_TRUE(InView());
+        WaitForTheLoad(Edit);
+        ASSERT_FALSE(Edit.Loading());
+        EXPECT_EQ(Edit.SelStart(), AtTheEnd ? Edit.TextLength() : 10);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(InView());
+    }
+}
+
 // The stream asks to be taken from only when a batch finds its queue empty:
 // asking for every batch flooded the window's event queue with takers, each
 // running its slice, and kept it from answering for seconds.
