@@ -108,14 +108,11 @@ void THtmlForm::EditRedo1Execute(QObject*)
 
 void THtmlForm::SearchGoToLine1Execute(QObject*)
 {
-    const TLineIndex& Lines = FEditor->Lines();
-    const int Last = Lines.LineCount();
-    const int Line = FGoToLineDialog(Lines.LineOf(FEditor->textCursor().block()) + 1, Last);
+    const int Current = FEditor->Lines().LineOf(FEditor->textCursor().block()) + 1;
+    const int Line = FGoToLineDialog(Current, FEditor->PageLineCount());
     if (Line < 1)
         return;
-    QTextCursor Caret(Lines.FirstBlockOf(std::min(Line, Last) - 1));
-    FEditor->setTextCursor(Caret);
-    FEditor->centerCursor();
+    FEditor->GoToLine(Line - 1);
     FEditor->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -286,6 +287,7 @@ void TRichEdit::BeginBatches(int Lines)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     FInBatches = true;
     FLoadLines = Lines;
+    FLineToCome = -1;
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     emit LoadingChanged(true);
 }
@@ -358,7 +360,8 @@ bool EndsALine(const TRunBatch& Batch)
 // the text until the page is whole. The last one is announced with the caret
 // at the end of the text, as a load in one piece announces the page.
 // A caret that the user took to the end of the text comes in with it, in
-// view, and ends at the end of the page.
+// view, and ends at the end of the page; otherwise the view stays where the
+// user left it.
 void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
 {
     const bool Last = Batch.Last;
@@ -387,11 +390,43 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
             setTextCursor(End);
             emit cursorPositionChanged();
         }
+        GoToTheLineToCome(AtTheEnd);
         return;
     }
+    const int Top = verticalScrollBar()->value();
     setTextCursor(End);
     InsertAll();
     EndLoad(AtTheEnd ? End.position() : Caret, Batches.back().Breaks);
+    if (!AtTheEnd)
+        verticalScrollBar()->setValue(Top);
+    GoToTheLineToCome(AtTheEnd);
+}
+
+// While the page comes in, a line is gone to once the lines behind it fill
+// the view as well, so that it can be in the middle.
+void TRichEdit::GoToLine(int Line)
+{
+    FLineToCome = -1;
+    Line = std::clamp(Line, 0, PageLineCount() - 1);
+    const int Behind = Loading() ? viewport()->height() / fontMetrics().lineSpacing() : 0;
+    if (Line + Behind < FLines->LineCount()) {
+        setTextCursor(QTextCursor(FLines->FirstBlockOf(Line)));
+        centerCursor();
+        return;
+    }
+    SetSelStart(TextLength());
+    FLineToCome = Line;
+}
+
+// Once the line GoToLine waits for has come in, the caret goes there, unless
+// the user took it away from the end of the text meanwhile.
+void TRichEdit::GoToTheLineToCome(bool Waiting)
+{
+    if (FLineToCome < 0)
+        return;
+    const int Line = std::exchange(FLineToCome, -1);
+    if (Waiting)
+        GoToLine(Line);
 }
 
 void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)

@@ -70,6 +70,11 @@ public:
     const TLineIndex& Lines() const { return *FLines; }
     // The rest of the page goes in uncoloured, at once.
     void StopColouring();
+    // Puts the caret at the start of Line, counted from 0, with the line in
+    // the middle of the view. A line still to come while Loading is gone to
+    // when it comes in, the caret waiting at the end of the text meanwhile,
+    // unless the user takes it elsewhere first.
+    void GoToLine(int Line);
     // Writes the raw text in plain-text mode (RTF otherwise) in the
     // document's encoding, each line with its own line break, through
     // SaveFileSafely. Raises "Cannot create file %s" with the reason, or
@@ -216,6 +221,7 @@ private:
     void InsertBatch(TRunBatch Batch, bool First = false);
     void AbandonLoad();
     void TakeBatches();
+    void GoToTheLineToCome(bool Waiting);
     void EndLoad(int Caret, const TLineBreaks& Breaks);
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
@@ -238,6 +244,7 @@ private:
     std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
     bool FInBatches = false;
     int FLoadLines = 0;
+    int FLineToCome = -1;  // the line GoToLine waits for; -1 for none
 };
 
 // The refusal to save a character that the document's encoding cannot hold.

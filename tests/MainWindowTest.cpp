@@ -632,6 +632,32 @@ TEST_F(DocumentCommands, APageComingInBatchesIsOnlyReadUntilItIsWhole)
     EXPECT_FALSE(W->Editor().Modified());
 }
 
+// Go to Line during the load offers the page's lines, those still to come
+// too, and goes to the one chosen when it comes in.
+TEST_F(DocumentCommands, GoToLineDuringALoadOffersTheWholePage)
+{
+    QByteArray Page;
+    while (Page.size() < 600 * 1024)
+        Page += "<p class=\"x\">Text &amp; more <!-- note --> words</p>\r\n";
+    const int Lines = static_cast<int>(Page.count('\n')) + 1;
+    const QString In = Dir.filePath("large.htm");
+    WriteBytes(In, Page);
+    OpenAnswer = In;
+    W->Form->Action("FileOpen1")->trigger();
+    ASSERT_TRUE(W->Editor().Loading());
+    ASSERT_LT(W->Editor().Lines().LineCount(), Lines - 1);
+    int Offered = 0;
+    W->Form->FGoToLineDialog = [&](int, int Last) {
+        Offered = Last;
+        return Last - 1;
+    };
+    W->Form->Action("SearchGoToLine1")->trigger();
+    EXPECT_EQ(Offered, Lines);
+    WaitForTheLoad(W->Editor());
+    ASSERT_FALSE(W->Editor().Loading());
+    EXPECT_EQ(W->Editor().Lines().LineOf(W->Editor().textCursor().block()), Lines - 2);
+}
+
 TEST_F(DocumentCommands, PrintGivesPagesWithTheDocumentsText)
 {
     if (QProcess::execute("pdftotext", {"-v"}) < 0)

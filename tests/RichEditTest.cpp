@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "Loading.h"
@@ -32,6 +33,7 @@
 #include "colour/RtfConv.h"
 #include "editor/LiveColouring.h"
 #include "platform/Clipboard.h"
+#include "platform/LongLines.h"
 #include "platform/RichEdit.h"
 #include "platform/RunStream.h"
 #include "base/Rtf.h"
@@ -500,6 +502,67 @@ TEST_F(RichEditTest, ACaretAtTheEndOfALoadingPageStaysAtItsEnd)
         QCoreApplication::processEvents();
         EXPECT_TRUE(InView());
     }
+}
+
+// The end of the load leaves the view where the user scrolled it, whatever
+// the caret.
+TEST_F(RichEditTest, TheEndOfALoadLeavesTheViewWhereTheUserScrolledIt)
+{
+    Load(LargePage(), "large.htm");
+    ASSERT_TRUE(Edit.Loading());
+    Edit.verticalScrollBar()->setValue(200);
+    WaitForTheLoad(Edit);
+    ASSERT_FALSE(Edit.Loading());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Edit.verticalScrollBar()->value(), 200);
+    EXPECT_EQ(Edit.SelStart(), 0);
+}
+
+// Go to Line during the load goes to a line still to come once it comes in,
+// whether in a batch of the middle, in the middle of the view, or in the
+// last, the caret waiting at the end of the text meanwhile; a caret that the
+// user takes elsewhere first stays there. A line that is in is gone to at
+// once.
+TEST_F(RichEditTest, GoingToALineStillToComeGoesThereWhenItComesIn)
+{
+    const std::string Page = LargePage();
+    const auto CaretLine = [&] { return Edit.Lines().LineOf(Edit.textCursor().block()); };
+    const auto InView = [&] { return Edit.viewport()->rect().contains(Edit.cursorRect()); };
+    enum { Middle, NearTheEnd, MovedAway };
+    for (const int Case : {Middle, NearTheEnd, MovedAway}) {
+        SCOPED_TRACE(Case);
+        Load(Page, "large.htm");
+        ASSERT_TRUE(Edit.Loading());
+        const int In = Edit.Lines().LineCount(), All = Edit.PageLineCount();
+        const int Line = Case == Middle ? (In + All) / 2 : All - 3;
+        ASSERT_GT(Line, In);
+        Edit.GoToLine(Line);
+        EXPECT_EQ(Edit.SelStart(), Edit.TextLength());
+        if (Case == MovedAway)
+            Edit.SetSelStart(10);
+        if (Case == Middle) {
+            while (Edit.Loading() && Edit.Lines().LineCount() <= Line + 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_TRUE(Edit.Loading());
+            EXPECT_EQ(CaretLine(), Line);
+            QCoreApplication::processEvents();
+            const int Height = Edit.viewport()->height(), Y = Edit.cursorRect().center().y();
+            EXPECT_TRUE(Y > Height / 3 && Y < 2 * Height / 3) << Y << " of " << Height;
+        }
+        WaitForTheLoad(Edit);
+        ASSERT_FALSE(Edit.Loading());
+        QCoreApplication::processEvents();
+        if (Case == MovedAway) {
+            EXPECT_EQ(Edit.SelStart(), 10);
+            continue;
+        }
+        EXPECT_EQ(CaretLine(), Line);
+        EXPECT_EQ(Edit.textCursor().positionInBlock(), 0);
+        EXPECT_TRUE(InView());
+    }
+    Edit.GoToLine(5);
+    EXPECT_EQ(CaretLine(), 5);
+    EXPECT_TRUE(InView());
 }
 
 // The stream asks to be taken from only when a batch finds its queue empty:
