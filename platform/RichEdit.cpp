@@ -373,7 +373,7 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
     QTextCursor End(document());
     End.movePosition(QTextCursor::End);
     const int Caret = textCursor().position();
-    const bool AtTheEnd = !First && Caret == End.position();
+    const bool AtTheEnd = !First && !textCursor().hasSelection() && Caret == End.position();
     const auto InsertAll = [&] {
         End.beginEditBlock();
         for (const TRunBatch& Each : Batches)
