@@ -386,9 +386,12 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
             InsertAll();
             document()->setModified(false);
         }
+        // Unannounced too: an announced caret would have the status bar
+        // follow it, and a status bar growing by a digit can widen the
+        // window, which has Qt lay out every line of the page again.
         if (AtTheEnd) {
+            const QSignalBlocker Quiet(this);
             setTextCursor(End);
-            emit cursorPositionChanged();
         }
         GoToTheLineToCome(AtTheEnd);
         return;
