@@ -386,9 +386,9 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
             InsertAll();
             document()->setModified(false);
         }
-        // Unannounced too: an announced caret would have the status bar
-        // follow it, and a status bar growing by a digit can widen the
-        // window, which has Qt lay out every line of the page again.
+        // Unannounced too: announced at every batch, the caret had the
+        // window's panels follow it, and following a large page to its end
+        // then took half as much memory again as the whole load.
         if (AtTheEnd) {
             const QSignalBlocker Quiet(this);
             setTextCursor(End);
