@@ -10,7 +10,6 @@
 #include <queue>
 #include <vector>
 
-#include "base/Classes.h"
 #include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
 #include "platform/LongLines.h"
@@ -168,14 +167,12 @@ private:
 
 // The new text as it grows, with what the backward scans of the colouring
 // need: the last two delimiters and the last character that ends a word.
+// The scans read nothing before the earlier of those delimiters or the third
+// character from the end, whichever comes first, and that point never moves
+// back: the text before it is dropped once it outweighs the rest, so that
+// only a short tail is ever held.
 class TNewText {
 public:
-    explicit TNewText(qsizetype Capacity)
-    {
-        FText.reserve(Capacity);
-        PreferHugePages(FText.data(), static_cast<size_t>(Capacity) * sizeof(QChar));
-    }
-
     void Append(QStringView Part)
     {
         const int At = Length();
@@ -198,16 +195,31 @@ public:
             FDelimBefore = Before >= 0 ? Before : FLastDelim;
             FLastDelim = Last;
         }
+        DropWhatIsNoLongerRead();
     }
 
-    int Length() const { return static_cast<int>(FText.size()); }
-    QChar operator[](int Pos) const { return FText[Pos]; }
+    int Length() const { return FStart + static_cast<int>(FText.size()); }
+    QChar operator[](int Pos) const { return FText[Pos - FStart]; }
     // The last delimiter before the last character; -1 when none.
     int DelimiterBeforeLast() const { return FLastDelim < Length() - 1 ? FLastDelim : FDelimBefore; }
     int LastNonWord() const { return FLastNonWord; }
 
 private:
-    QString FText;
+    void DropWhatIsNoLongerRead()
+    {
+        int Kept = std::max(Length() - 3, 0);
+        for (const int Delimiter : {FDelimBefore, FLastDelim})
+            if (Delimiter >= 0)
+                Kept = std::min(Kept, Delimiter);
+        const int Dropped = Kept - FStart;
+        if (Dropped <= Length() - Kept)
+            return;
+        FText.remove(0, Dropped);
+        FStart = Kept;
+    }
+
+    QString FText;  // the text from FStart on
+    int FStart = 0;
     int FLastDelim = -1, FDelimBefore = -1, FLastNonWord = -1;
 };
 
@@ -295,10 +307,7 @@ private:
 TColouring ColouringOf(const QString& Old, const std::vector<TFound>& Matches, const TLookOf& LookOf)
 {
     TColouring Result;
-    qsizetype Growth = 0;
-    for (const TFound& Match : Matches)
-        Growth += std::max<qsizetype>(Match.Replacement.size() - Match.Length, 0);
-    TNewText New(Old.size() + Growth);
+    TNewText New;
     TForwardScan Delimiters(Old, IsTagDelimiter), NonWords(Old, IsNonWordChar);
 
     int OldPos = 0;
