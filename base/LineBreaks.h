@@ -27,8 +27,9 @@ struct TLineBreaks {
 };
 
 // The breaks of a file's text: LF, or CR LF. A carriage return alone ends no
-// line. The bytes of a file in code page 1252 or UTF-8 give the same breaks as
-// its decoded text: a CR or LF byte is never part of another character.
+// line. The bytes of a file in code page 1252, UTF-8 or any legacy encoding
+// offered give the same breaks as its decoded text: a CR or LF byte is never
+// part of another character.
 TLineBreaks LineBreaksOf(std::u16string_view FileText);
 TLineBreaks LineBreaksOf(std::string_view FileBytes);
 TLineBreaks LineBreaksOf(const TUtf16Bytes& FileText);
