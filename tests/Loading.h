@@ -2,12 +2,16 @@
 // LoadFromFile returns, while the event loop turns.
 #pragma once
 
-#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "platform/RichEdit.h"
 
+// Waits as long as a slow build may take to colour a test's page, not a
+// number of turns of the event loop: with the colouring thread behind, a
+// turn finds nothing to do and returns at once.
 inline void WaitForTheLoad(TRichEdit& Edit)
 {
-    for (int Round = 0; Edit.Loading() && Round < 100000; ++Round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Edit.Loading(); }, 120000)) << "the load did not end";
 }
