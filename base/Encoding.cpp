@@ -203,12 +203,10 @@ bool DecodeUtf16(std::string_view Bytes, bool BigEndian, std::u16string& Text, s
 {
     if (!WholeUtf16Units(Bytes, BadOffset))
         return false;
-    Text.resize(Bytes.size() / 2);
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const auto First = static_cast<unsigned char>(Bytes[2 * I]);
-        const auto Second = static_cast<unsigned char>(Bytes[2 * I + 1]);
-        Text[I] = static_cast<char16_t>(BigEndian ? (First << 8) | Second : (Second << 8) | First);
-    }
+    const TUtf16Bytes Units(Bytes, BigEndian);
+    Text.resize(Units.size());
+    for (size_t I = 0; I < Text.size(); ++I)
+        Text[I] = Units[I];
     return true;
 }
 
@@ -280,11 +278,11 @@ private:
     size_t FMismatch = std::string_view::npos;
 };
 
-void AppendUtf16LE(std::string_view Units, std::u16string& Text)
+void AppendUtf16LE(std::string_view Bytes, std::u16string& Text)
 {
-    for (size_t I = 0; I + 1 < Units.size(); I += 2)
-        Text += static_cast<char16_t>(static_cast<unsigned char>(Units[I]) |
-                                      static_cast<unsigned char>(Units[I + 1]) << 8);
+    const TUtf16Bytes Units(Bytes, false);
+    for (size_t I = 0; I < Units.size(); ++I)
+        Text += Units[I];
 }
 
 // Through iconv, accepted only when the text encodes back to the same bytes:
@@ -676,11 +674,6 @@ std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding)
 {
     const std::string_view Bom = BomOf(Encoding);
     return !Bom.empty() && Bytes.starts_with(Bom) ? Bytes.substr(Bom.size()) : Bytes;
-}
-
-size_t BomSize(const TEncoding& Encoding)
-{
-    return BomOf(Encoding).size();
 }
 
 bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset)

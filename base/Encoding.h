@@ -104,9 +104,6 @@ size_t AsciiPrefix(std::string_view Bytes);
 // Encoding has one and the bytes start with it.
 std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding);
 
-// The bytes a byte order mark takes in Encoding: 0 without one.
-size_t BomSize(const TEncoding& Encoding);
-
 // The encodings offered to choose from: the Unicode ones, code page 1252,
 // and the legacy ones of the web that iconv has here.
 std::vector<TEncoding> OfferedEncodings();
