@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <memory>
+#include <utility>
 
 #include "base/Classes.h"
 #include "platform/Dialogs.h"
@@ -18,6 +20,55 @@ bool SameFile(const QString& A, const QString& B)
     return !CanonicalA.isEmpty() && CanonicalA == QFileInfo(B).canonicalFilePath();
 }
 
+bool IsUntitled(const QString& DocumentName)
+{
+    return DocumentName.compare("Untitled", Qt::CaseInsensitive) == 0;
+}
+
+// The same file in the same state: what a copy's note says of its file
+// against the file now.
+bool SameState(const TFileStamp& A, const TFileStamp& B)
+{
+    if (A.Exists != B.Exists)
+        return false;
+    return !A.Exists || (A.Device == B.Device && A.Inode == B.Inode && A.Size == B.Size && A.ModifiedNs == B.ModifiedNs);
+}
+
+// Whether the file of the copy's document is no longer as the document knew
+// it: changed, replaced by another file or made since. An older copy notes
+// nothing of its file, and tells only by its time.
+bool ChangedSinceTheCopy(const TRecoveryCopy& Copy)
+{
+    if (Copy.DocumentName.isEmpty() || IsUntitled(Copy.DocumentName))
+        return false;
+    const TFileStamp Now = StampOf(Copy.DocumentName);
+    if (Copy.Noted)
+        return !SameState(Now, Copy.Note.File);
+    return Now.Exists && QFileInfo(Copy.DocumentName).lastModified() > Copy.Written;
+}
+
+QString RecoveryQuestion(const TRecoveryCopy& Copy, bool ChangedSince)
+{
+    const QString When = QLocale().toString(Copy.Written, QLocale::ShortFormat);
+    QString Question;
+    if (!Copy.Damage.isEmpty())
+        Question = QString("A recovery copy from %1 was left by an editor that ended without saving it, but %2, "
+                           "so it is not known which document it is. It is in %3.\n"
+                           "Do you want to recover it as a new document? No deletes the copy; Cancel keeps it for later.")
+                       .arg(When, Copy.Damage, Copy.Folder);
+    else
+        Question = QString("A recovery copy of %1 from %2 was left by an editor that ended without saving it.\n")
+                       .arg(Copy.DocumentName, When);
+    if (ChangedSince && StampOf(Copy.DocumentName).Exists)
+        Question += QString("%1 has been changed on disk since (modified %2): saving the recovered text would "
+                            "overwrite that change, and will ask first.\n")
+                        .arg(Copy.DocumentName,
+                             QLocale().toString(QFileInfo(Copy.DocumentName).lastModified(), QLocale::ShortFormat));
+    if (Copy.Damage.isEmpty())
+        Question += "Do you want to recover it? No deletes the copy; Cancel keeps it for later.";
+    return Question;
+}
+
 } // namespace
 
 TDocumentGuard::TDocumentGuard(QWidget& Window, TRichEdit& Editor)
@@ -29,7 +80,7 @@ TDocumentGuard::TDocumentGuard(QWidget& Window, TRichEdit& Editor)
     FRecoveryTimer.setSingleShot(true);
     FRecoveryTimer.setInterval(3000);
     connect(&FRecoveryTimer, &QTimer::timeout, this,
-            [this] { WriteRecoveryCopy(FDocumentName ? FDocumentName() : QString("Untitled")); });
+            [this] { WriteRecoveryCopyOrTell(FDocumentName ? FDocumentName() : QString("Untitled")); });
     connect(&FEditor, &QPlainTextEdit::textChanged, this, &TDocumentGuard::EditorChanged);
     connect(&FEditor, &QPlainTextEdit::modificationChanged, this, [this](bool Modified) {
         if (!Modified) {
@@ -49,7 +100,8 @@ void TDocumentGuard::EditorChanged()
 
 void TDocumentGuard::Opened(const QString& FileName)
 {
-    if (FileName.compare("Untitled", Qt::CaseInsensitive) == 0)
+    FToldNoRecovery = false;
+    if (IsUntitled(FileName))
         FWatch.Stop();
     else
         FWatch.Watch(FileName);
@@ -75,48 +127,105 @@ void TDocumentGuard::ChangesDropped()
     FRecovery->Discard();
 }
 
-void TDocumentGuard::WriteRecoveryCopy(const QString& DocumentName)
+bool TDocumentGuard::WriteRecoveryCopy(const QString& DocumentName, QString& Error)
 {
     FRecoveryTimer.stop();
     if (!FEditor.Modified())
-        return;
-    QString Error;
+        return true;
+    // The text in UTF-8, whatever the encoding holds: the copy is what is
+    // left when the document could not be saved as it is.
     try {
-        if (FRecovery->Write(DocumentName, FEditor.FileBytes(), Error))
-            return;
+        TRecoveryNote Note;
+        Note.Encoding = FEditor.Encoding();
+        Note.LineBreak = FEditor.LineBreak();
+        Note.File = FWatch.Known();
+        return FRecovery->Write(DocumentName, FEditor.Utf8FileText(), Error, Note);
     } catch (const Exception& E) {
         Error = QString::fromLocal8Bit(E.what());
     }
-    // Not worth a message box every few seconds; the status bar says it.
+    return false;
+}
+
+void TDocumentGuard::WriteRecoveryCopyOrTell(const QString& DocumentName)
+{
+    QString Error;
+    if (WriteRecoveryCopy(DocumentName, Error)) {
+        FToldNoRecovery = false;
+        return;
+    }
     if (auto* Window = qobject_cast<QMainWindow*>(&FWindow))
         Window->statusBar()->showMessage("No recovery copy: " + Error.section('\n', 0, 0), 10000);
+    // Once, not every few seconds while the cause lasts.
+    if (std::exchange(FToldNoRecovery, true))
+        return;
+    ErrorDlg(&FWindow, QString("No recovery copy of %1 can be written:\n%2\n\n"
+                               "If the editor ends without saving, the changes since the last save are lost: "
+                               "save the document to keep them.")
+                           .arg(DocumentName, Error));
 }
 
 bool TDocumentGuard::OfferRecovery(const QString& DocumentName, QString& RecoveredName)
 {
-    const bool Any = DocumentName.compare("Untitled", Qt::CaseInsensitive) == 0;
     bool Recovered = false;
-    for (const TRecoveryCopy& Copy : FRecovery->Orphans(Any ? QString() : DocumentName)) {
-        const QString Question =
-            QString("A recovery copy of %1 from %2 was left by an editor that ended without saving it.\n"
-                    "Do you want to recover it? No deletes the copy; Cancel keeps it for later.")
-                .arg(Copy.DocumentName, QLocale().toString(Copy.Written, QLocale::ShortFormat));
-        const QMessageBox::StandardButton Answer = ConfirmDlg(&FWindow, Question);
-        if (Answer == QMessageBox::Yes) {
-            FEditor.LoadFromFile(Copy.DataFile);
-            FEditor.SetModified(true);
-            RecoveredName = Copy.DocumentName;
-            // The copy becomes this editor's before the old one goes.
-            WriteRecoveryCopy(RecoveredName);
-            FRecovery->Remove(Copy);
-            Recovered = true;
-            break;
-        }
+    QString Recovering;
+    for (const TRecoveryCopy& Copy : FRecovery->Orphans(IsUntitled(DocumentName) ? QString() : DocumentName)) {
+        const bool ChangedSince = ChangedSinceTheCopy(Copy);
+        const QMessageBox::StandardButton Answer = ConfirmDlg(&FWindow, RecoveryQuestion(Copy, ChangedSince));
         if (Answer == QMessageBox::No)
             FRecovery->Remove(Copy);
+        if (Answer != QMessageBox::Yes)
+            continue;
+        const QString Name = Copy.Damage.isEmpty() ? Copy.DocumentName : QString("Untitled");
+        try {
+            const TEncoding Utf8 = Utf8Encoding();
+            FEditor.LoadFromFile(Copy.DataFile, Copy.Utf8Text ? &Utf8 : nullptr);
+        } catch (const std::exception& E) {
+            const QString Kept = FRecovery->Keep(Copy, QString::fromLocal8Bit(E.what()));
+            ErrorDlg(&FWindow, QString("The recovery copy %1 of %2 cannot be read:\n%3\n\n"
+                                       "It is kept in %4 and will not be offered again.")
+                                   .arg(Copy.DataFile, Name, QString::fromLocal8Bit(E.what()), Kept));
+            continue;
+        }
+        RecoveredName = Name;
+        Recovered = true;
+        Recovering = Copy.Folder;
+        // A page that comes in batches is the document once it is all in.
+        if (FEditor.Loading()) {
+            auto Connection = std::make_shared<QMetaObject::Connection>();
+            *Connection = connect(&FEditor, &TRichEdit::LoadingChanged, this,
+                                  [this, Copy, Name, ChangedSince, Connection](bool Loading) {
+                                      if (Loading)
+                                          return;
+                                      disconnect(*Connection);
+                                      this->Recovered(Copy, Name, ChangedSince);
+                                  });
+        } else {
+            this->Recovered(Copy, Name, ChangedSince);
+        }
+        break;
     }
-    FRecovery->ReleaseOrphans();
+    FRecovery->ReleaseOrphans(FEditor.Loading() ? Recovering : QString());
     return Recovered;
+}
+
+// The copy becomes this editor's before the old one goes.
+void TDocumentGuard::Recovered(const TRecoveryCopy& Copy, const QString& Name, bool ChangedSince)
+{
+    if (Copy.Noted) {
+        FEditor.SetEncoding(Copy.Note.Encoding);
+        FEditor.SetLineBreakKeepingLines(Copy.Note.LineBreak == "\n" ? "\n" : "\r\n");
+    }
+    FEditor.SetModified(true);
+    if (IsUntitled(Name))
+        FWatch.Stop();
+    else if (ChangedSince)
+        FWatch.Watch(Name, Copy.Noted ? Copy.Note.File : TFileStamp{});
+    else
+        FWatch.Watch(Name);
+    FToldNoRecovery = false;
+    WriteRecoveryCopyOrTell(Name);
+    FRecovery->Remove(Copy);
+    FRecovery->ReleaseOrphans();
 }
 
 void TDocumentGuard::FileChanged()

@@ -15,6 +15,7 @@
 
 class QWidget;
 class TRecoveryStore;
+struct TRecoveryCopy;
 class TRichEdit;
 
 class TDocumentGuard : public QObject {
@@ -35,11 +36,16 @@ public:
     // document): the recovery copy goes with them.
     void ChangesDropped();
     // Offers the copies that editors which ended without saving left of
-    // DocumentName (of any document for "Untitled"). True when one was taken:
-    // the editor then holds its text, and RecoveredName its document's name.
+    // DocumentName (of any document for "Untitled"), and those whose name was
+    // lost. True when one was taken: the editor then holds its text in its
+    // encoding, RecoveredName is its document's name, and the file of that
+    // name is watched as the document knew it: a save asks when the file has
+    // changed since. A copy that cannot be read is kept aside, not offered
+    // again, and the user told where.
     bool OfferRecovery(const QString& DocumentName, QString& RecoveredName);
     // Writes the recovery copy now, if the document has unsaved changes.
-    void WriteRecoveryCopy(const QString& DocumentName);
+    // False, with the reason in Error, when it could not be written.
+    bool WriteRecoveryCopy(const QString& DocumentName, QString& Error);
 
     TFileWatch& FileWatch() { return FWatch; }
     QTimer& RecoveryTimer() { return FRecoveryTimer; }
@@ -51,6 +57,9 @@ public:
 private:
     void FileChanged();
     void EditorChanged();
+    // The timer's copy: a failure is told once, until a copy is written again.
+    void WriteRecoveryCopyOrTell(const QString& DocumentName);
+    void Recovered(const TRecoveryCopy& Copy, const QString& Name, bool ChangedSince);
 
     QWidget& FWindow;
     TRichEdit& FEditor;
@@ -58,4 +67,5 @@ private:
     std::unique_ptr<TRecoveryStore> FRecovery;
     QTimer FRecoveryTimer;
     bool FAskingAboutChange = false;
+    bool FToldNoRecovery = false;
 };

@@ -691,7 +691,8 @@ bool THtmlForm::MayEndSession(bool MayAsk)
     if (!FEditor->Modified())
         return true;
     // Whatever the answer, the session may end this process before it acts.
-    FGuard->WriteRecoveryCopy(FFileName);
+    QString Error;
+    FGuard->WriteRecoveryCopy(FFileName, Error);
     if (!MayAsk)
         return true;
     bool MayEnd = false;
@@ -705,7 +706,6 @@ void THtmlForm::OfferRecovery()
     if (!FGuard->OfferRecovery(FFileName, Recovered))
         return;
     FFileName = Recovered;
-    FGuard->Opened(FFileName);
     ApplyCaption();
 }
 

@@ -32,6 +32,12 @@ void TFileWatch::Watch(const QString& FileName)
     Rearm();
 }
 
+void TFileWatch::Watch(const QString& FileName, const TFileStamp& Known)
+{
+    Watch(FileName);
+    FKnown = Known;
+}
+
 void TFileWatch::Stop()
 {
     FSettle.stop();

@@ -32,7 +32,14 @@ public:
     // call it after a load and after each save, so that the editor's own
     // writes are never reported.
     void Watch(const QString& FileName);
+    // Watches FileName, taking Known for the file as the document last read
+    // or saved it, as a document read back from a recovery copy knows it: a
+    // save asks when the file is not so now. The file as it is now is not
+    // reported as a change.
+    void Watch(const QString& FileName, const TFileStamp& Known);
     void Stop();
+    // The file as the document last read or saved it.
+    const TFileStamp& Known() const { return FKnown; }
     QString FileName() const { return FFileName; }
 
     // True when the file is no longer as it was read or last saved: the

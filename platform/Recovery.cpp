@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,11 @@ namespace {
 
 const char* const LockName = "lock";
 const char* const InfoName = "info";
+// Beside a copy that could not be recovered: why, for whoever looks.
+const char* const ReasonName = "reason";
+// The info of copies that hold UTF-8 text and a note: its first line. Older
+// ones begin with the document's name.
+const char* const FormatLine = "Format=2";
 
 int LockedFile(const QString& FileName, int Flags)
 {
@@ -52,10 +59,62 @@ void RemoveFolder(const QString& Folder)
     Dir.rmdir(Folder);
 }
 
+// Under the document's extension, so that it loads as the document does; a
+// new document is a page.
 QString DataNameOf(const QString& DocumentName)
 {
+    if (DocumentName.compare("Untitled", Qt::CaseInsensitive) == 0)
+        return "document.htm";
     const QString Suffix = QFileInfo(DocumentName).suffix();
     return Suffix.isEmpty() ? QString("document") : "document." + Suffix;
+}
+
+// Any name comes back whole, a line break or a "%" in it included.
+QByteArray Escaped(const QString& Value)
+{
+    return Value.toUtf8().toPercentEncoding("/ ");
+}
+
+QString Unescaped(const QByteArray& Value)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(Value));
+}
+
+std::string EncodingLabel(const TEncoding& Encoding)
+{
+    switch (Encoding.Kind) {
+    case TEncodingKind::Cp1252:
+        return "windows-1252";
+    case TEncodingKind::Utf8:
+        return "utf-8";
+    case TEncodingKind::Utf16LE:
+        return "utf-16le";
+    case TEncodingKind::Utf16BE:
+        return "utf-16be";
+    case TEncodingKind::Legacy:
+        break;
+    }
+    return Encoding.Name;
+}
+
+QByteArray InfoOf(const QString& DocumentName, const QString& DataName, const TRecoveryNote& Note)
+{
+    QByteArray Info = QByteArray(FormatLine) + "\n";
+    Info += "Document=" + Escaped(DocumentName) + "\n";
+    Info += "Data=" + Escaped(DataName) + "\n";
+    Info += "Encoding=" + QByteArray::fromStdString(EncodingLabel(Note.Encoding)) + "\n";
+    Info += QByteArray("Bom=") + (Note.Encoding.Bom ? "1" : "0") + "\n";
+    Info += QByteArray("LineBreak=") + (Note.LineBreak == "\n" ? "LF" : "CRLF") + "\n";
+    if (Note.File.Exists)
+        Info += QString("File=%1 %2 %3 %4\n")
+                    .arg(Note.File.Device)
+                    .arg(Note.File.Inode)
+                    .arg(Note.File.Size)
+                    .arg(Note.File.ModifiedNs)
+                    .toLatin1();
+    // A file cut short lacks this.
+    Info += "End\n";
+    return Info;
 }
 
 } // namespace
@@ -106,15 +165,15 @@ bool TRecoveryStore::Open(QString& Error)
     return true;
 }
 
-bool TRecoveryStore::Write(const QString& DocumentName, const std::string& Bytes, QString& Error)
+bool TRecoveryStore::Write(const QString& DocumentName, const std::string& Text, QString& Error,
+                           const TRecoveryNote& Note)
 {
     if (!Open(Error))
         return false;
     const QString Data = FOwn + "/" + DataNameOf(DocumentName);
-    if (!WriteWhole(Data, QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size())), Error))
+    if (!WriteWhole(Data, QByteArray::fromRawData(Text.data(), static_cast<qsizetype>(Text.size())), Error))
         return false;
-    const QByteArray Info = "Document=" + DocumentName.toUtf8() + "\nData=" + QFileInfo(Data).fileName().toUtf8() + "\n";
-    if (!WriteWhole(FOwn + "/" + InfoName, Info, Error))
+    if (!WriteWhole(FOwn + "/" + InfoName, InfoOf(DocumentName, QFileInfo(Data).fileName(), Note), Error))
         return false;
     if (!FDataFile.isEmpty() && FDataFile != Data)
         QFile::remove(FDataFile);
@@ -133,22 +192,91 @@ void TRecoveryStore::Discard()
 
 namespace {
 
-// The copy in Folder as its info file names it; false when it is incomplete.
+bool ReadNote(const QMap<QByteArray, QByteArray>& Values, TRecoveryNote& Note)
+{
+    TEncoding Encoding;
+    if (!EncodingOfName(Values.value("Encoding").toStdString(), Encoding))
+        return false;
+    Encoding.Bom = Values.value("Bom") == "1";
+    Note.Encoding = Encoding;
+    Note.LineBreak = Values.value("LineBreak") == "LF" ? "\n" : "\r\n";
+    const QList<QByteArray> File = Values.value("File").split(' ');
+    if (File.size() == 4) {
+        Note.File.Exists = true;
+        Note.File.Device = File[0].toULongLong();
+        Note.File.Inode = File[1].toULongLong();
+        Note.File.Size = File[2].toLongLong();
+        Note.File.ModifiedNs = File[3].toLongLong();
+    }
+    return true;
+}
+
+// The info that this editor writes: key=value lines, values escaped, "End"
+// last. False when it is cut short or lacks what every copy has.
+bool ReadInfo(const QByteArray& Info, const QString& Folder, TRecoveryCopy& Copy)
+{
+    QMap<QByteArray, QByteArray> Values;
+    QList<QByteArray> Lines = Info.split('\n');
+    if (Lines.size() < 2 || Lines.takeLast() != "" || Lines.last() != "End")
+        return false;
+    for (const QByteArray& Line : Lines)
+        if (const qsizetype Equals = Line.indexOf('='); Equals > 0)
+            Values.insert(Line.left(Equals), Line.mid(Equals + 1));
+    if (Values.value("Document").isEmpty() || Values.value("Data").isEmpty())
+        return false;
+    Copy.DocumentName = Unescaped(Values.value("Document"));
+    Copy.DataFile = Folder + "/" + Unescaped(Values.value("Data"));
+    Copy.Noted = ReadNote(Values, Copy.Note);
+    return true;
+}
+
+// The info of older editors: "Document=" and the name as it was, which may
+// hold line breaks, then "Data=" and the data's name.
+bool ReadOlderInfo(const QByteArray& Info, const QString& Folder, TRecoveryCopy& Copy)
+{
+    const QByteArray Document = "Document=", Data = "\nData=";
+    const qsizetype DataAt = Info.lastIndexOf(Data);
+    if (!Info.startsWith(Document) || DataAt < Document.size() || !Info.endsWith('\n'))
+        return false;
+    const QByteArray DataName = Info.mid(DataAt + Data.size()).chopped(1);
+    if (DataName.isEmpty() || DataName.contains('\n'))
+        return false;
+    Copy.DocumentName = QString::fromUtf8(Info.mid(Document.size(), DataAt - Document.size()));
+    Copy.DataFile = Folder + "/" + QString::fromUtf8(DataName);
+    return !Copy.DocumentName.isEmpty();
+}
+
+// The newest file in Folder that is named as data files are.
+QString DataFileIn(const QString& Folder)
+{
+    static const QRegularExpression DataName("^document(\\.[^.]+)?$");
+    QDir Dir(Folder);
+    for (const QFileInfo& Entry : Dir.entryInfoList(QDir::Files, QDir::Time))
+        if (DataName.match(Entry.fileName()).hasMatch())
+            return Entry.absoluteFilePath();
+    return {};
+}
+
+// The copy in Folder as its info file names it. False when there is no data
+// to offer: an editor that ended before its first copy was complete.
 bool ReadCopy(const QString& Folder, TRecoveryCopy& Copy)
 {
-    QFile Info(Folder + "/" + InfoName);
-    if (!Info.open(QIODevice::ReadOnly))
-        return false;
     Copy.Folder = Folder;
-    for (const QByteArray& Line : Info.readAll().split('\n')) {
-        if (Line.startsWith("Document="))
-            Copy.DocumentName = QString::fromUtf8(Line.mid(9));
-        else if (Line.startsWith("Data="))
-            Copy.DataFile = Folder + "/" + QString::fromUtf8(Line.mid(5));
+    QFile Info(Folder + "/" + InfoName);
+    const QByteArray Text = Info.open(QIODevice::ReadOnly) ? Info.readAll() : QByteArray();
+    const bool Current = Text.startsWith(QByteArray(FormatLine) + "\n");
+    const bool Read = Current ? ReadInfo(Text, Folder, Copy) : ReadOlderInfo(Text, Folder, Copy);
+    Copy.Utf8Text = Current;
+    if (!Read || !QFileInfo(Copy.DataFile).isFile()) {
+        Copy.DocumentName.clear();
+        Copy.Noted = false;
+        Copy.DataFile = DataFileIn(Folder);
+        if (Copy.DataFile.isEmpty())
+            return false;
+        Copy.Damage = Info.exists() ? "its info file is damaged" : "its info file is missing";
     }
-    const QFileInfo Data(Copy.DataFile);
-    Copy.Written = Data.lastModified();
-    return !Copy.DocumentName.isEmpty() && Data.isFile();
+    Copy.Written = QFileInfo(Copy.DataFile).lastModified();
+    return true;
 }
 
 } // namespace
@@ -158,7 +286,8 @@ std::vector<TRecoveryCopy> TRecoveryStore::Orphans(const QString& DocumentName)
     std::vector<TRecoveryCopy> Found;
     for (const QFileInfo& Entry : QDir(FFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString Folder = Entry.absoluteFilePath();
-        if (Folder == FOwn || FClaimed.count(Folder))
+        if (Folder == FOwn || Folder == KeptFolder() || FClaimed.count(Folder) ||
+            QFileInfo::exists(Folder + "/" + ReasonName))
             continue;
         const int Lock = LockedFile(Folder + "/" + LockName, 0);
         if (Lock < 0)
@@ -170,7 +299,8 @@ std::vector<TRecoveryCopy> TRecoveryStore::Orphans(const QString& DocumentName)
             ::close(Lock);
             continue;
         }
-        if (!DocumentName.isEmpty() && Copy.DocumentName != DocumentName) {
+        // A copy whose name was lost may be any document's.
+        if (!DocumentName.isEmpty() && !Copy.DocumentName.isEmpty() && Copy.DocumentName != DocumentName) {
             ::close(Lock);
             continue;
         }
@@ -192,9 +322,34 @@ void TRecoveryStore::Remove(const TRecoveryCopy& Copy)
     FClaimed.erase(Claimed);
 }
 
-void TRecoveryStore::ReleaseOrphans()
+void TRecoveryStore::ReleaseOrphans(const QString& Except)
 {
-    for (const auto& [Folder, Lock] : FClaimed)
-        ::close(Lock);
-    FClaimed.clear();
+    for (auto It = FClaimed.begin(); It != FClaimed.end();) {
+        if (It->first == Except) {
+            ++It;
+            continue;
+        }
+        ::close(It->second);
+        It = FClaimed.erase(It);
+    }
+}
+
+// The reason goes in first: should the move fail, the copy is still never
+// offered again.
+QString TRecoveryStore::Keep(const TRecoveryCopy& Copy, const QString& Reason)
+{
+    const auto Claimed = FClaimed.find(Copy.Folder);
+    if (Claimed == FClaimed.end())
+        return Copy.Folder;
+    QString Error;
+    WriteWhole(Copy.Folder + "/" + ReasonName, (Reason + "\n").toUtf8(), Error);
+    QString Kept = Copy.Folder;
+    if (QDir().mkpath(KeptFolder())) {
+        const QString Moved = KeptFolder() + "/" + QFileInfo(Copy.Folder).fileName();
+        if (QDir().rename(Copy.Folder, Moved))
+            Kept = Moved;
+    }
+    ::close(Claimed->second);
+    FClaimed.erase(Claimed);
+    return Kept;
 }

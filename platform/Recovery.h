@@ -14,11 +14,35 @@
 #include <string>
 #include <vector>
 
+#include "base/Encoding.h"
+#include "platform/FileWatch.h"
+
+// What a copy notes of its document beside the text, so that the document
+// comes back as it was and saves as it would have.
+struct TRecoveryNote {
+    TEncoding Encoding;              // the one to save in
+    std::string LineBreak = "\r\n";  // the document's style of line break
+    // The document's file as the document last read or saved it; Exists is
+    // false when it had none.
+    TFileStamp File;
+};
+
 struct TRecoveryCopy {
     QString Folder;        // the copy's own folder
-    QString DocumentName;  // the document's file name, or "Untitled"
-    QString DataFile;      // the document's bytes, under the document's extension
+    QString DocumentName;  // the document's file name, or "Untitled"; empty when unknown
+    QString DataFile;      // the document's text, under the document's extension
     QDateTime Written;
+    // The data is the document's file text in UTF-8, each line with its own
+    // break. Copies left by older editors hold the bytes that saving would
+    // have written.
+    bool Utf8Text = false;
+    // Note says what the document was: older copies have none.
+    bool Noted = false;
+    TRecoveryNote Note;
+    // Why the copy's info cannot be read, when it cannot: the data is
+    // complete (it is only ever renamed into place) but nothing says whose
+    // it is. Empty for a sound copy.
+    QString Damage;
 };
 
 class TRecoveryStore {
@@ -33,23 +57,29 @@ public:
     TRecoveryStore(const TRecoveryStore&) = delete;
     TRecoveryStore& operator=(const TRecoveryStore&) = delete;
 
-    // Replaces this editor's copy by Bytes, the document as saving would write
-    // it; a file is put in place only when complete. False when it could not
-    // be written (the reason in Error).
-    bool Write(const QString& DocumentName, const std::string& Bytes, QString& Error);
+    // Replaces this editor's copy by Text, the document's file text in UTF-8
+    // with each line's own break, and Note; a file is put in place only when
+    // complete. False when it could not be written (the reason in Error).
+    bool Write(const QString& DocumentName, const std::string& Text, QString& Error, const TRecoveryNote& Note = {});
     // Removes this editor's copy.
     void Discard();
     bool HasCopy() const { return !FDataFile.isEmpty(); }
 
     // The copies that editors now gone left, newest first: all of them, or
-    // only those of DocumentName. Each one returned is held locked by this
+    // only those of DocumentName and those whose name was lost. Each one returned is held locked by this
     // store until Remove or Release, so that an editor starting at the same
     // time does not offer it too.
     std::vector<TRecoveryCopy> Orphans(const QString& DocumentName = {});
     // Removes an orphan: recovered, or discarded by the user.
     void Remove(const TRecoveryCopy& Copy);
-    // Leaves the orphans not removed for a later start.
-    void ReleaseOrphans();
+    // Leaves the orphans not removed for a later start, but for the one in
+    // the folder Except, which is still being recovered.
+    void ReleaseOrphans(const QString& Except = {});
+    // Moves an orphan that cannot be recovered out of the way of later starts,
+    // with Reason beside it; returns the folder it is now kept in.
+    QString Keep(const TRecoveryCopy& Copy, const QString& Reason);
+    // Where copies that could not be recovered are kept.
+    QString KeptFolder() const { return FFolder + "/kept"; }
 
     QString Folder() const { return FFolder; }
 

@@ -243,6 +243,24 @@ bool TRichEdit::MixedLineBreaks() const
     return false;
 }
 
+// Lines that took the old style are marked with it, as a load marks the
+// lines that end otherwise than most; a mark is no undo step.
+void TRichEdit::SetLineBreakKeepingLines(const char* Value)
+{
+    const TLineBreak Old = LineBreakOfString(FLineBreak);
+    if (Old != LineBreakOfString(Value)) {
+        const bool Undo = document()->isUndoRedoEnabled();
+        document()->setUndoRedoEnabled(false);
+        QTextBlockFormat Own;
+        Own.setProperty(LineBreakProperty, static_cast<int>(Old));
+        for (QTextBlock Block = document()->begin(); Block.next().isValid(); Block = Block.next())
+            if (!IsContinuation(Block.next()) && !Block.blockFormat().hasProperty(LineBreakProperty))
+                QTextCursor(Block).mergeBlockFormat(Own);
+        document()->setUndoRedoEnabled(Undo);
+    }
+    SetLineBreak(Value);
+}
+
 void TRichEdit::SetEncoding(const TEncoding& Value)
 {
     FEncoding = Value;
@@ -460,15 +478,20 @@ std::string TRichEdit::DocumentBytes(int Start, int End) const
 {
     if (!FPlainText)
         return WriteRtf(Runs(Start, End));
-    return PlainBytes(Start, End);
+    return PlainBytes(Start, End, FEncoding);
 }
 
 std::string TRichEdit::FileBytes() const
 {
-    return PlainBytes(0, TextLength());
+    return PlainBytes(0, TextLength(), FEncoding);
 }
 
-std::string TRichEdit::PlainBytes(int Start, int End) const
+std::string TRichEdit::Utf8FileText() const
+{
+    return PlainBytes(0, TextLength(), Utf8Encoding());
+}
+
+std::string TRichEdit::PlainBytes(int Start, int End, const TEncoding& Encoding) const
 {
     // The file's text, each line ended by its own break; where a CR LF went
     // in, the control had one character.
@@ -498,10 +521,10 @@ std::string TRichEdit::PlainBytes(int Start, int End) const
     }
     std::string Bytes;
     size_t BadIndex = 0;
-    if (!EncodeText(FileText, FEncoding, Bytes, BadIndex)) {
+    if (!EncodeText(FileText, Encoding, Bytes, BadIndex)) {
         const auto Before = std::lower_bound(CrLfEnds.begin(), CrLfEnds.end(), BadIndex + 1) - CrLfEnds.begin();
         throw EUnsavableCharacter(
-            UnsavableCharacterMessage(Text(), TextIndexOf(Start) + BadIndex - static_cast<size_t>(Before), FEncoding)
+            UnsavableCharacterMessage(Text(), TextIndexOf(Start) + BadIndex - static_cast<size_t>(Before), Encoding)
                 .toStdString());
     }
     return Bytes;

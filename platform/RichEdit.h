@@ -83,12 +83,19 @@ public:
     void SaveToFile(const QString& FileName);
     // The bytes that SaveToFile writes in plain-text mode; raises as it does.
     std::string FileBytes() const;
+    // The same text in UTF-8 whatever the encoding, each line with its own
+    // break: what keeps a document whose encoding cannot hold all of it.
+    std::string Utf8FileText() const;
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
     // "\r\n" or "\n": the break of most lines of the file loaded last,
     // "\r\n" for a new document. A line that ended otherwise keeps its own.
     const char* LineBreak() const { return FLineBreak; }
     void SetLineBreak(const char* Value);
+    // Makes Value the style while every line keeps the break it has: for a
+    // document read back from a copy of its text, right after the load,
+    // whose style need not be the break of most of its lines.
+    void SetLineBreakKeepingLines(const char* Value);
     // Whether some line breaks differ from LineBreak().
     bool MixedLineBreaks() const;
     // The encoding the document is saved in: that of the file loaded last,
@@ -226,7 +233,7 @@ private:
     QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;
-    std::string PlainBytes(int Start, int End) const;
+    std::string PlainBytes(int Start, int End, const TEncoding& Encoding) const;
 
     bool FPlainText = false;
     bool FPastingClipboard = false;

@@ -732,7 +732,7 @@ TEST_F(DocumentCommands, ASessionEndWithoutQuestionsLeavesARecoveryCopy)
     const QString Folder = qEnvironmentVariable("XDG_STATE_HOME") + "/markwright/recovery";
     const QStringList Copies = QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(Copies.size(), 1);
-    EXPECT_EQ(ReadBytes(Folder + "/" + Copies[0] + "/document"), QString("x" + TemplateText).replace("\n", "\r\n").toLatin1());
+    EXPECT_EQ(ReadBytes(Folder + "/" + Copies[0] + "/document.htm"), QString("x" + TemplateText).replace("\n", "\r\n").toUtf8());
 }
 
 TEST_F(DocumentCommands, SavingOverAnotherExistingFileAsksAndOverItsOwnDoesNot)

@@ -2,6 +2,7 @@
 // editors that are gone, however they ended), and what each one holds.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -29,13 +30,13 @@ QString Names(const std::vector<TRecoveryCopy>& Copies)
 class RecoveryTest : public ::testing::Test {
 protected:
     // An editor in a process of its own that writes a copy and is then killed.
-    void KilledAfterWriting(const QString& DocumentName, const std::string& Bytes)
+    void KilledAfterWriting(const QString& DocumentName, const std::string& Bytes, const TRecoveryNote& Note = {})
     {
         const pid_t Child = ::fork();
         if (Child == 0) {
             TRecoveryStore Store(Folder);
             QString Error;
-            if (Store.Write(DocumentName, Bytes, Error))
+            if (Store.Write(DocumentName, Bytes, Error, Note))
                 ::raise(SIGKILL);
             ::_exit(1);
         }
@@ -125,6 +126,117 @@ TEST_F(RecoveryTest, ADiscardedCopyLeavesNothingAndAKeptOneIsOfferedOnce)
     ASSERT_EQ(Names(Copies), "/home/me/renamed.css");
     EXPECT_EQ(ReadBytes(Copies[0].DataFile), "second");
     EXPECT_EQ(QDir(Copies[0].Folder).entryList(QDir::Files), QStringList({"document.css", "info", "lock"}));
+}
+
+// Any name comes back whole, and the note with it.
+TEST_F(RecoveryTest, NamesComeBackWholeAndTheNoteWithThem)
+{
+    TRecoveryNote Note;
+    ASSERT_TRUE(EncodingOfName("koi8-r", Note.Encoding));
+    Note.LineBreak = "\n";
+    Note.File = {true, 2049, 1234567, 42, 1700000000123456789};
+    const QString Names[] = {
+        "/home/me/a\nb.htm",     "/home/me/a\r\nData=x.htm", "/home/me/100%25 %.htm",
+        QString::fromUtf8("/home/мы/страница.htm"), "/home/me/End\nEnd",   "Untitled",
+    };
+    for (const QString& Name : Names) {
+        SCOPED_TRACE(Name.toStdString());
+        KilledAfterWriting(Name, "text", Note);
+        TRecoveryStore Store(Folder);
+        const std::vector<TRecoveryCopy> Copies = Store.Orphans();
+        ASSERT_EQ(Copies.size(), 1u);
+        EXPECT_EQ(Copies[0].DocumentName, Name);
+        EXPECT_TRUE(Copies[0].Damage.isEmpty()) << Copies[0].Damage.toStdString();
+        EXPECT_TRUE(Copies[0].Utf8Text && Copies[0].Noted);
+        EXPECT_EQ(Copies[0].Note.Encoding, Note.Encoding);
+        EXPECT_EQ(Copies[0].Note.LineBreak, "\n");
+        EXPECT_EQ(Copies[0].Note.File, Note.File);
+        EXPECT_EQ(ReadBytes(Copies[0].DataFile), "text");
+        Store.Remove(Copies[0]);
+    }
+}
+
+// The info that editors wrote before names were escaped is still read, a
+// name with a line break in it whole; its data is the bytes of the file.
+TEST_F(RecoveryTest, AnOlderInfoIsReadWithItsNameWhole)
+{
+    const QString Old = Folder + "/1234-00000000000000ab";
+    ASSERT_TRUE(QDir().mkpath(Old));
+    QFile(Old + "/lock").open(QIODevice::WriteOnly);
+    QFile Info(Old + "/info"), Data(Old + "/document.htm");
+    ASSERT_TRUE(Info.open(QIODevice::WriteOnly) && Data.open(QIODevice::WriteOnly));
+    Info.write("Document=/home/me/a\nb.htm\nData=document.htm\n");
+    Data.write("caf\xe9");
+    Info.close();
+    Data.close();
+    TRecoveryStore Store(Folder);
+    const std::vector<TRecoveryCopy> Copies = Store.Orphans("/home/me/a\nb.htm");
+    ASSERT_EQ(Copies.size(), 1u);
+    EXPECT_EQ(Copies[0].DocumentName, "/home/me/a\nb.htm");
+    EXPECT_EQ(ReadBytes(Copies[0].DataFile), "caf\xe9");
+    EXPECT_TRUE(Copies[0].Damage.isEmpty());
+    EXPECT_FALSE(Copies[0].Utf8Text || Copies[0].Noted);
+}
+
+// An info file cut short anywhere, or gone, leaves a complete data file: it
+// is offered, saying why its name is not known. A folder with no data holds
+// nothing of the user's and goes.
+TEST_F(RecoveryTest, ACopyWhoseInfoIsCutShortIsOfferedWithItsData)
+{
+    KilledAfterWriting("/home/me/page.htm", "<p>mine</p>");
+    QString Own;
+    {
+        TRecoveryStore Store(Folder);
+        const std::vector<TRecoveryCopy> Copies = Store.Orphans();
+        ASSERT_EQ(Copies.size(), 1u);
+        Own = Copies[0].Folder;
+    }
+    const QByteArray Info = ReadBytes(Own + "/info");
+    int Cases = 0;
+    for (qsizetype Length = 0; Length < Info.size(); ++Length, ++Cases) {
+        SCOPED_TRACE(Length);
+        QFile Cut(Own + "/info");
+        ASSERT_TRUE(Cut.open(QIODevice::WriteOnly));
+        Cut.write(Info.left(Length));
+        Cut.close();
+        TRecoveryStore Store(Folder);
+        const std::vector<TRecoveryCopy> Copies = Store.Orphans("/home/me/other.htm");
+        ASSERT_EQ(Copies.size(), 1u);
+        EXPECT_EQ(Copies[0].DocumentName, "");
+        EXPECT_EQ(Copies[0].Damage, "its info file is damaged");
+        EXPECT_EQ(ReadBytes(Copies[0].DataFile), "<p>mine</p>");
+        EXPECT_TRUE(Copies[0].Utf8Text == Info.left(Length).startsWith("Format=2\n"));
+    }
+    EXPECT_GT(Cases, 60);
+    QFile::remove(Own + "/info");
+    {
+        TRecoveryStore Store(Folder);
+        const std::vector<TRecoveryCopy> Copies = Store.Orphans();
+        ASSERT_EQ(Copies.size(), 1u);
+        EXPECT_EQ(Copies[0].Damage, "its info file is missing");
+    }
+    QFile::remove(Own + "/document.htm");
+    TRecoveryStore Store(Folder);
+    EXPECT_TRUE(Store.Orphans().empty());
+    EXPECT_FALSE(QFileInfo::exists(Own));
+}
+
+// A copy kept aside is never offered again, and says why beside it.
+TEST_F(RecoveryTest, AKeptCopyIsNotOfferedAgainAndSaysWhy)
+{
+    KilledAfterWriting("/home/me/page.htm", "<p>mine</p>");
+    QString Kept;
+    {
+        TRecoveryStore Store(Folder);
+        const std::vector<TRecoveryCopy> Copies = Store.Orphans();
+        ASSERT_EQ(Copies.size(), 1u);
+        Kept = Store.Keep(Copies[0], "a zero byte");
+        EXPECT_TRUE(Kept.startsWith(Store.KeptFolder() + "/")) << Kept.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(Kept + "/reason"), "a zero byte\n");
+    EXPECT_EQ(ReadBytes(Kept + "/document.htm"), "<p>mine</p>");
+    TRecoveryStore Store(Folder);
+    EXPECT_TRUE(Store.Orphans().empty());
 }
 
 TEST(RecoveryFolder, IsUnderTheStateFolderOrItsDefault)
