@@ -12,6 +12,7 @@
 #include "editor/Markwright.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
+#include "platform/EndSignals.h"
 #include "platform/FileNames.h"
 
 namespace {
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
         Arguments << Name;
     }
     THtmlForm Form(Arguments);
+    // Asked to end without a session manager's question (a shutdown, a
+    // closed terminal, kill): the unsaved changes are left as a recovery
+    // copy, as when the session ends without leave to ask.
+    const TEndSignals EndSignals([&Form] { Form.MayEndSession(false); });
 
     Form.show();
     return QApplication::exec();

@@ -9,17 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
-#include <utime.h>
+#include <csignal>
+#include <cstdio>
 
 #include "EditorWindow.h"
 #include "Loading.h"
 #include "editor/DocumentGuard.h"
+#include "platform/EndSignals.h"
 
 namespace {
 
@@ -347,6 +350,61 @@ TEST_F(RecoveryWindow, ACopyThatCannotBeWrittenIsToldOnce)
         Form->Editor().SetModified(false);
     }
     qputenv("XDG_STATE_HOME", Saved);
+}
+
+// The editor in a process of its own, with the program's answer to the
+// signals that end it, and an unsaved change that the recovery timer has not
+// written yet; run by the test below, never on its own.
+TEST(EndSignals, DISABLED_ChildEditsAndWaits)
+{
+    qputenv("XDG_STATE_HOME", qgetenv("MARKWRIGHT_TEST_STATE"));
+    SetMessageHook([](const QString&, const QString&) { return QMessageBox::Cancel; });
+    THtmlForm Form({qEnvironmentVariable("MARKWRIGHT_TEST_PAGE")});
+    const TEndSignals Signals([&Form] { Form.MayEndSession(false); });
+    Form.show();
+    QTest::qWait(100);
+    Form.Guard().RecoveryTimer().setInterval(600000);
+    Form.Editor().setFocus();
+    Form.Editor().SetSelStart(0);
+    QTest::keyClicks(&Form.Editor(), "unsaved ");
+    std::fputs("typed\n", stdout);
+    std::fflush(stdout);
+    QTest::qWait(60000);
+}
+
+// SIGTERM and SIGHUP leave the unsaved changes as a recovery copy before
+// they end the program, and end it as the signal does.
+TEST_F(RecoveryWindow, TheSignalsThatEndTheProgramLeaveARecoveryCopy)
+{
+    for (const int Signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(Signal);
+        const QString Page = Dir.filePath("page.htm");
+        WriteBytes(Page, "<p>saved</p>\r\n");
+        QProcess Child;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert("MARKWRIGHT_TEST_PAGE", Page);
+        Environment.insert("MARKWRIGHT_TEST_STATE", qEnvironmentVariable("XDG_STATE_HOME"));
+        Child.setProcessEnvironment(Environment);
+        Child.start(QApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=EndSignals.DISABLED_ChildEditsAndWaits"});
+        QByteArray Out;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (Out += Child.readAllStandardOutput()).contains("typed\n") ||
+                                                 Child.state() == QProcess::NotRunning; },
+                                    30000));
+        ASSERT_EQ(Child.state(), QProcess::Running) << Out.toStdString();
+        ::kill(static_cast<pid_t>(Child.processId()), Signal);
+        ASSERT_TRUE(Child.waitForFinished(10000));
+        EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(Child.exitCode(), Signal);
+
+        Messages.clear();
+        Answer = QMessageBox::Yes;
+        const auto Form = Start({Page});
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Form->Editor().Text(), "unsaved <p>saved</p>\n");
+        EXPECT_TRUE(Form->Editor().Modified());
+        Form->Editor().SetModified(false);
+    }
 }
 
 } // namespace
