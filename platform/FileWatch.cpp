@@ -9,9 +9,9 @@ TFileStamp StampOf(const QString& FileName)
     struct stat Status {};
     if (FileName.isEmpty() || ::stat(QFile::encodeName(FileName).constData(), &Status) != 0)
         return {};
+    const auto Ns = [](const timespec& Time) { return static_cast<int64_t>(Time.tv_sec) * 1000000000 + Time.tv_nsec; };
     return {true, static_cast<uint64_t>(Status.st_dev), static_cast<uint64_t>(Status.st_ino),
-            static_cast<int64_t>(Status.st_size),
-            static_cast<int64_t>(Status.st_mtim.tv_sec) * 1000000000 + Status.st_mtim.tv_nsec};
+            static_cast<int64_t>(Status.st_size), Ns(Status.st_mtim), Ns(Status.st_ctim)};
 }
 
 TFileWatch::TFileWatch(QObject* Parent) : QObject(Parent)

@@ -9,13 +9,18 @@
 #include <cstdint>
 
 // What the file on disk is, as far as telling a change goes: a replace gives
-// a new inode, a write in place a new time or size.
+// a new inode, a write in place a new time or size. The modification time can
+// be set back by anyone; the change time cannot, so a rewrite that keeps the
+// size and puts the old modification time back still shows in it. (A change
+// of permissions or links shows there too: better a question too many than a
+// change overwritten.)
 struct TFileStamp {
     bool Exists = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
     int64_t Size = 0;
     int64_t ModifiedNs = 0;
+    int64_t ChangedNs = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 

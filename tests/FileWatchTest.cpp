@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/FileWatch.h"
 #include "platform/SafeSave.h"
@@ -48,12 +50,21 @@ protected:
     QSignalSpy Spy{&Watch, &TFileWatch::Changed};
 };
 
+// Both ways a save goes: a new file put in place, and, for a file with a
+// second name, a write in place.
 TEST_F(FileWatchTest, TheEditorsOwnSaveIsNotReported)
 {
-    SaveFileSafely(QFile::encodeName(Page).toStdString(), "<p>saved</p>\n");
-    Watch.Watch(Page);
-    EXPECT_EQ(Reports(), 0);
-    EXPECT_FALSE(Watch.ChangedOnDisk());
+    for (const bool InPlace : {false, true}) {
+        SCOPED_TRACE(InPlace ? "written in place" : "replaced");
+        if (InPlace) {
+            ASSERT_EQ(::link(QFile::encodeName(Page).constData(),
+                             QFile::encodeName(Dir.filePath("second.htm")).constData()), 0);
+        }
+        SaveFileSafely(QFile::encodeName(Page).toStdString(), InPlace ? "<p>in place</p>\n" : "<p>saved</p>\n");
+        Watch.Watch(Page);
+        EXPECT_EQ(Reports(), 0);
+        EXPECT_FALSE(Watch.ChangedOnDisk());
+    }
 }
 
 TEST_F(FileWatchTest, EveryKindOfChangeIsReportedOnce)
@@ -79,6 +90,28 @@ TEST_F(FileWatchTest, EveryKindOfChangeIsReportedOnce)
         EXPECT_TRUE(Watch.ChangedOnDisk());
         EXPECT_EQ(Watch.Exists(), Case.ExistsAfter);
     }
+}
+
+// A program that writes the same number of bytes and puts the old
+// modification time back (a copy with its times kept, an archive unpacked)
+// leaves only the change time to tell.
+TEST_F(FileWatchTest, ARewriteWithTheSameSizeAndTheOldModificationTimeIsReported)
+{
+    struct stat Before {};
+    ASSERT_EQ(::stat(QFile::encodeName(Page).constData(), &Before), 0);
+    // The change time comes from a clock that may tick only every few
+    // milliseconds: a rewrite within the same tick could not be told.
+    QTest::qWait(30);
+    Write(Page, "<p>b</p>\n");
+    const timespec Times[2] = {Before.st_atim, Before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Page).constData(), Times, 0), 0);
+    struct stat After {};
+    ASSERT_EQ(::stat(QFile::encodeName(Page).constData(), &After), 0);
+    ASSERT_EQ(After.st_size, Before.st_size);
+    ASSERT_EQ(After.st_ino, Before.st_ino);
+
+    EXPECT_EQ(Reports(), 1);
+    EXPECT_TRUE(Watch.ChangedOnDisk());
 }
 
 // Another editor saves twice by replacing the file: the watch follows the
