@@ -1,13 +1,19 @@
-// Saving over files: what the file keeps (permissions, owner, links), and what
-// is left when the write fails half-way, forced through the file size limit.
+// Saving over files: what the file keeps (permissions, owner, links, access
+// control lists and extended attributes), and what is left when the write
+// fails half-way, forced through the file size limit, or cannot start.
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <map>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "base/Classes.h"
@@ -200,7 +206,155 @@ TEST_F(SafeSaveTest, AnUnwritableTargetIsRefusedWithTheSystemsReason)
     for (const auto& Case : Cases)
         EXPECT_EQ(MessageOf(Path(Case.Name), "x"), "Cannot create file " + Path(Case.Name) + "\n" + Case.Reason);
     EXPECT_EQ(MessageOf("/dev/null", "x"), "Cannot create file /dev/null\nNot a regular file");
+    // Its folder takes no new file and its text is not kept: "No such file
+    // or directory", the system's word for the first, is not the reason.
+    EXPECT_EQ(MessageOf("/proc/self/status", "x"),
+              "Cannot create file /proc/self/status\nNot a file on a disk: the kernel makes up its text (proc file system)");
     EXPECT_EQ(Names(), "fifo.htm,folder");
+}
+
+// Every extended attribute of a file, the access control list among them,
+// as the bytes the file system keeps.
+std::map<std::string, std::string> AttributesOf(const std::string& FileName)
+{
+    std::map<std::string, std::string> Found;
+    std::string Names(65536, '\0');
+    const ssize_t Size = ::listxattr(FileName.c_str(), Names.data(), Names.size());
+    EXPECT_GE(Size, 0) << FileName;
+    for (ssize_t At = 0; At < Size;) {
+        const std::string Name = Names.c_str() + At;
+        At += static_cast<ssize_t>(Name.size()) + 1;
+        std::string Value(65536, '\0');
+        const ssize_t Got = ::getxattr(FileName.c_str(), Name.c_str(), Value.data(), Value.size());
+        EXPECT_GE(Got, 0) << Name;
+        Value.resize(static_cast<size_t>(std::max<ssize_t>(Got, 0)));
+        Found[Name] = Value;
+    }
+    return Found;
+}
+
+bool RunOk(const std::string& Command)
+{
+    return std::system((Command + " 2>&1").c_str()) == 0;
+}
+
+// The user "nobody" may write a page that its group may only read: the mode
+// shows the list's mask (rw) as the group's bits, and a new file given just
+// that mode would let the group write. A folder's default list goes to new
+// files: a page that was made without a list must not gain one.
+TEST_F(SafeSaveTest, AccessControlListsAndExtendedAttributesAreKept)
+{
+    if (::setxattr(Dir.c_str(), "user.probe", "x", 1, 0) != 0 && errno == ENOTSUP)
+        GTEST_SKIP() << Dir << " is on a file system without extended attributes";
+    ASSERT_TRUE(RunOk("setfacl --version >/dev/null")) << "setfacl is missing: install the package acl";
+    fs::create_directory(Dir / "shared");
+    const struct {
+        const char* Name;
+        const char* Before;  // run on the page (%s) before the save
+        bool HardLinked;
+    } Cases[] = {
+        {"listed.htm", "setfacl -m u:nobody:rw %s", false},
+        {"listed-linked.htm", "setfacl -m u:nobody:rw %s", true},
+        {"shared/unlisted.htm", "setfacl -d -m u:nobody:rwx $(dirname %s)", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Page = Path(Case.Name);
+        Write(Page, "<p>old text</p>");
+        ASSERT_EQ(::chmod(Page.c_str(), 0640), 0);
+        ASSERT_EQ(::setxattr(Page.c_str(), "user.origin", "https://example.org/", 20, 0), 0);
+        char Command[1024];
+        std::snprintf(Command, sizeof Command, Case.Before, Page.c_str());
+        ASSERT_TRUE(RunOk(Command)) << Command;
+        if (Case.HardLinked) {
+            ASSERT_EQ(::link(Page.c_str(), (Page + ".link").c_str()), 0);
+        }
+        const auto Before = AttributesOf(Page);
+        const mode_t Mode = StatusOf(Page).st_mode & 07777;
+        ASSERT_EQ(Before.count("user.origin"), 1u);
+
+        SaveFileSafely(Page, "<p>new</p>");
+        EXPECT_EQ(Read(Page), "<p>new</p>");
+        EXPECT_EQ(AttributesOf(Page), Before);
+        EXPECT_EQ(StatusOf(Page).st_mode & 07777, Mode);
+    }
+    EXPECT_EQ(Names(), "listed-linked.htm,listed-linked.htm.link,listed.htm,shared");
+    EXPECT_EQ(fs::directory_iterator(Dir / "shared")->path().filename(), "unlisted.htm");
+}
+
+// The temporary file and the copy of the old text are named after the file,
+// but a name as long as the file system allows (255 bytes) leaves no room
+// for more: the name is cut, whole characters kept.
+TEST_F(SafeSaveTest, AFileWithTheLongestNameIsSavedInEveryWay)
+{
+    std::string Accented;
+    while (Accented.size() + 2 <= 255 - 4)
+        Accented += "\xC3\xA9";
+    const std::string LongNames[] = {std::string(251, 'p') + ".htm", std::string(237 - 4, 'q') + ".htm",
+                                     Accented + ".htm"};
+    for (const std::string& Name : LongNames) {
+        for (const char* Way : {"new", "replaced", "written in place"}) {
+            SCOPED_TRACE(std::to_string(Name.size()) + " bytes, " + Way);
+            fs::remove_all(Dir);
+            fs::create_directory(Dir);
+            const std::string Page = Path(Name);
+            if (std::string(Way) != "new")
+                Write(Page, "<p>old</p>");
+            if (std::string(Way) == "written in place") {
+                ASSERT_EQ(::link(Page.c_str(), Path("other.htm").c_str()), 0);
+            }
+            EXPECT_EQ(MessageOf(Page, "<p>new</p>"), "");
+            EXPECT_EQ(Read(Page), "<p>new</p>");
+            EXPECT_EQ(Names(), std::string(Way) == "written in place" ? "other.htm," + Name : Name);
+        }
+    }
+}
+
+// Sets or clears the file's append-only or immutable mark (root only).
+bool Mark(const std::string& FileName, int Flag, bool On)
+{
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int Flags = 0;
+    bool Done = Fd >= 0 && ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+    Flags = On ? Flags | Flag : Flags & ~Flag;
+    Done = Done && ::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+    if (Fd >= 0)
+        ::close(Fd);
+    return Done;
+}
+
+// A file that takes no changes is refused, saying why, and the save leaves
+// nothing in the folder: no temporary file and no copy of the old text.
+TEST_F(SafeSaveTest, AnAppendOnlyOrImmutableFileIsRefusedAndNothingIsLeft)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mark a file append-only or immutable";
+    const struct {
+        int Flag;
+        const char* Reason;
+    } Marks[] = {
+        {FS_APPEND_FL, "The file is marked append-only (chattr +a): it takes no changes but text added at its end"},
+        {FS_IMMUTABLE_FL, "The file is marked immutable (chattr +i): it takes no changes"},
+    };
+    for (const auto& M : Marks) {
+        for (const bool HardLinked : {false, true}) {
+            SCOPED_TRACE(std::string(M.Reason).substr(0, 30) + (HardLinked ? ", hard-linked" : ""));
+            fs::remove_all(Dir);
+            fs::create_directory(Dir);
+            const std::string Page = Path("page.htm");
+            Write(Page, "<p>old</p>");
+            if (HardLinked) {
+                ASSERT_EQ(::link(Page.c_str(), Path("other.htm").c_str()), 0);
+            }
+            if (!Mark(Page, M.Flag, true))
+                GTEST_SKIP() << Dir << " is on a file system without append-only or immutable files";
+            const std::string Message = MessageOf(Page, "<p>new</p>");
+            ASSERT_TRUE(Mark(Page, M.Flag, false));
+            EXPECT_EQ(Message, "Cannot create file " + Page + "\n" + M.Reason);
+            EXPECT_EQ(Read(Page), "<p>old</p>");
+            EXPECT_EQ(Names(), HardLinked ? "other.htm,page.htm" : "page.htm");
+        }
+    }
 }
 
 // Runs the save in a child process under the user "nobody", for what a user
