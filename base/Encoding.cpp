@@ -464,6 +464,34 @@ size_t ZeroCharacterOffset(std::string_view Bytes, const TEncoding& Encoding)
 }
 
 
+// UTF-16 without a byte order mark, where the bytes leave no doubt: more than
+// half the units at the top of the file are ASCII characters, a zero byte
+// beside each, on the same side. A page in any other encoding offered holds
+// no zero byte (it would be refused), so no page that reads otherwise is
+// taken for UTF-16.
+bool LooksLikeUtf16(std::string_view Bytes, TEncodingKind& Kind)
+{
+    if (Bytes.size() % 2 != 0 || Bytes.empty())
+        return false;
+    const std::string_view Head = Bytes.substr(0, PrescanSize);
+    if (Head.find('\0') == std::string_view::npos)
+        return false;
+    size_t Little = 0, Big = 0;
+    const auto Ascii = [](char C) { return C != 0 && static_cast<unsigned char>(C) < 0x80; };
+    for (size_t I = 0; I + 1 < Head.size(); I += 2) {
+        Little += Ascii(Head[I]) && Head[I + 1] == 0;
+        Big += Head[I] == 0 && Ascii(Head[I + 1]);
+    }
+    const size_t Units = Head.size() / 2;
+    if (Little * 2 > Units)
+        Kind = TEncodingKind::Utf16LE;
+    else if (Big * 2 > Units)
+        Kind = TEncodingKind::Utf16BE;
+    else
+        return false;
+    return true;
+}
+
 TDetectedEncoding FromDeclaration(std::string_view Bytes, const std::string& Declared)
 {
     TEncoding Declaration;
@@ -606,6 +634,8 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
         return {{TEncodingKind::Utf16LE, true, {}}, {}};
     if (Bytes.starts_with(Utf16BEBom))
         return {{TEncodingKind::Utf16BE, true, {}}, {}};
+    if (TEncodingKind Kind; LooksLikeUtf16(Bytes, Kind))
+        return {{Kind, false, {}}, {}};
     if (const std::string Declared = DeclaredCharset(Bytes); !Declared.empty())
         return FromDeclaration(Bytes, Declared);
     const size_t Ascii = AsciiPrefix(Bytes);

@@ -20,8 +20,8 @@ enum class TEncodingKind { Cp1252, Utf8, Utf16LE, Utf16BE, Legacy };
 
 struct TEncoding {
     TEncodingKind Kind = TEncodingKind::Utf8;
-    // Written before the text on save, skipped on open. Always set for
-    // UTF-16: a UTF-16 file without one is never recognised.
+    // Written before the text on save, skipped on open. A UTF-16 file
+    // without one is kept so: it is recognised only by its ASCII.
     bool Bom = false;
     // The iconv name of a legacy encoding, upper case ("ISO-8859-5").
     std::string Name;
@@ -55,7 +55,10 @@ struct TDetectedEncoding {
 // Detection on open, in the order browsers use: a byte order mark; a charset
 // declared near the top (<meta charset>, <meta http-equiv="Content-Type">,
 // CSS @charset); bytes that are valid UTF-8 with a character beyond ASCII;
-// otherwise code page 1252. A declaration the bytes cannot be read in falls
+// otherwise code page 1252. Before the declaration, where browsers would
+// stop at the zero bytes: UTF-16 without a byte order mark, when more than
+// half the first kilobyte's units are ASCII characters with a zero byte on
+// the same side. A declaration the bytes cannot be read in falls
 // back to code page 1252 with a note that says so.
 TDetectedEncoding DetectEncoding(std::string_view Bytes);
 

@@ -51,14 +51,50 @@ TEST(Encoding, DetectionInBrowserOrder)
         {"plain <p>ascii</p>", "Windows-1252", false},
         {"", "Windows-1252", false},
         {"\xED\xA0\x80 a surrogate in UTF-8 form", "Windows-1252", false},
-        // UTF-16 without a byte order mark is not guessed.
-        {"<\0p\0>\0"s, "Windows-1252", false},
+        // UTF-16 without a byte order mark, where its ASCII shows it: before
+        // any declaration, which cannot be read in its bytes anyway.
+        {"<\0p\0>\0"s, "UTF-16 LE", false},
+        {"\0<\0p\0>"s, "UTF-16 BE", false},
+        {"<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0k\0o\0i\0\x38\0>\0"s, "UTF-16 LE", false},
+        {"<\0\x17\x04\x18\x04>\0"s, "Windows-1252", false},  // half ASCII is not enough
+        {"<\0p\0>"s, "Windows-1252", false},                  // no whole units
+        {"<\0p\0\0p\0>"s, "Windows-1252", false},                // sides mixed
     };
     for (const auto& C : Cases) {
         const TDetectedEncoding Detected = DetectEncoding(C.Bytes);
         EXPECT_EQ(Detected.Encoding.DisplayName(), C.Expected) << C.Bytes;
         EXPECT_EQ(!Detected.Note.empty(), C.Noted) << C.Bytes << ": " << Detected.Note;
     }
+}
+
+// Pages of ASCII markup and text in other scripts, in UTF-16 without a byte
+// order mark, either side first: each is read in the right one, and written
+// back byte for byte, still without the mark. 400 generated pages.
+TEST(Encoding, Utf16WithoutAByteOrderMarkIsReadByItsAscii)
+{
+    const std::u16string Pieces[] = {u"<p>", u"</p>", u"\r\n", u"\n", u"Привет", u"日本語", u"café", u" ",
+                                     u"<meta charset=\"utf-16\">", u"\U0001F600", u"\t", u"a"};
+    std::mt19937 Random(21);
+    int Cases = 0;
+    for (; Cases < 400; ++Cases) {
+        std::u16string Text = u"<html>";
+        const size_t Count = 1 + Random() % 60;
+        // Markup between the pieces, as in a page: more ASCII than not.
+        for (size_t I = 0; I < Count; ++I)
+            Text += Pieces[Random() % std::size(Pieces)] + u"</p>\n<p>";
+        const TEncoding Encoding{Cases % 2 ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE, false, {}};
+        std::string Bytes;
+        size_t BadIndex = 0;
+        ASSERT_TRUE(EncodeText(Text, Encoding, Bytes, BadIndex));
+        SCOPED_TRACE(Bytes);
+        const TFileText File = ReadFileText(Bytes);
+        EXPECT_EQ(File.Encoding, Encoding);
+        EXPECT_EQ(File.Text, Text);
+        std::string Again;
+        ASSERT_TRUE(EncodeText(File.Text, File.Encoding, Again, BadIndex));
+        EXPECT_EQ(Again, Bytes);
+    }
+    EXPECT_EQ(Cases, 400);
 }
 
 TEST(Encoding, NoteNamesTheDeclarationAndTheByte)
