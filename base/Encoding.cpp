@@ -402,9 +402,10 @@ std::string_view BomOf(const TEncoding& Encoding)
     }
 }
 
-// The charset named after "charset" in a <meta> tag's text, or empty:
+// Where the charset named after "charset" in a <meta> tag's text stands:
 // <meta charset="x"> and <meta http-equiv="Content-Type" content="...; charset=x">.
-std::string CharsetInMeta(std::string_view Tag)
+// False when the tag names none.
+bool CharsetInMeta(std::string_view Tag, size_t& Start, size_t& Size)
 {
     const std::string Lower = LowerAscii(Tag);
     for (size_t At = Lower.find("charset"); At != std::string::npos; At = Lower.find("charset", At + 1)) {
@@ -416,13 +417,15 @@ std::string CharsetInMeta(std::string_view Tag)
         ++P;
         while (P < Lower.size() && (IsSpace(Lower[P]) || Lower[P] == '"' || Lower[P] == '\''))
             ++P;
-        const size_t Start = P;
+        Start = P;
         while (P < Lower.size() && IsNameChar(Lower[P]))
             ++P;
-        if (P > Start)
-            return Lower.substr(Start, P - Start);
+        if (P > Start) {
+            Size = P - Start;
+            return true;
+        }
     }
-    return {};
+    return false;
 }
 
 bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
@@ -598,14 +601,15 @@ size_t InvalidUtf8Offset(std::string_view Bytes)
     return std::string_view::npos;
 }
 
-std::string DeclaredCharset(std::string_view Bytes)
+std::vector<TCharsetDeclaration> CharsetDeclarations(std::string_view Bytes)
 {
+    std::vector<TCharsetDeclaration> Found;
     const std::string_view Head = Bytes.substr(0, PrescanSize);
     constexpr std::string_view CssRule = "@charset \"";
     if (Head.substr(0, CssRule.size()) == CssRule) {
         const size_t End = Head.find('"', CssRule.size());
         if (End != std::string_view::npos)
-            return LowerAscii(Head.substr(CssRule.size(), End - CssRule.size()));
+            Found.push_back({CssRule.size(), End - CssRule.size()});
     }
     for (size_t I = Head.find('<'); I != std::string_view::npos; I = Head.find('<', I + 1)) {
         const std::string_view Rest = Head.substr(I);
@@ -618,12 +622,41 @@ std::string DeclaredCharset(std::string_view Bytes)
         }
         if (!StartsWithNoCase(Rest, "<meta") || Rest.size() < 6 || !(IsSpace(Rest[5]) || Rest[5] == '/'))
             continue;
-        const size_t End = Rest.find('>');
-        const std::string Charset = CharsetInMeta(Rest.substr(0, End));
-        if (!Charset.empty())
-            return Charset;
+        size_t Start = 0, Size = 0;
+        if (CharsetInMeta(Rest.substr(0, Rest.find('>')), Start, Size))
+            Found.push_back({I + Start, Size});
     }
-    return {};
+    return Found;
+}
+
+std::string DeclaredCharset(std::string_view Bytes)
+{
+    const std::vector<TCharsetDeclaration> Found = CharsetDeclarations(Bytes);
+    return Found.empty() ? std::string() : LowerAscii(Bytes.substr(Found[0].Offset, Found[0].Size));
+}
+
+bool DeclarationAgrees(std::string_view Declared, const TEncoding& Encoding)
+{
+    TEncoding Named;
+    return EncodingOfName(Declared, Named) && Named.Kind == Encoding.Kind &&
+           (Named.Kind != TEncodingKind::Legacy || Named.Name == Encoding.Name);
+}
+
+std::string CharsetLabel(const TEncoding& Encoding)
+{
+    switch (Encoding.Kind) {
+    case TEncodingKind::Cp1252:
+        return "windows-1252";
+    case TEncodingKind::Utf8:
+        return "utf-8";
+    case TEncodingKind::Utf16LE:
+        return "utf-16le";
+    case TEncodingKind::Utf16BE:
+        return "utf-16be";
+    case TEncodingKind::Legacy:
+        break;
+    }
+    return LowerAscii(Encoding.Name);
 }
 
 TDetectedEncoding DetectEncoding(std::string_view Bytes)

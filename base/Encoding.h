@@ -65,6 +65,21 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes);
 // The charset declared in the first kilobyte, lower case, or empty.
 std::string DeclaredCharset(std::string_view Bytes);
 
+// Where a page declares its charset: the name's bytes.
+struct TCharsetDeclaration {
+    size_t Offset = 0;
+    size_t Size = 0;
+    bool operator==(const TCharsetDeclaration&) const = default;
+};
+// Every declaration in the first kilobyte that detection would read, in
+// order; detection follows the first. Bytes may be text with each character
+// beyond ASCII given as one byte above 127: offsets are then characters.
+std::vector<TCharsetDeclaration> CharsetDeclarations(std::string_view Bytes);
+// Whether a page declaring Declared, saved in Encoding, says what it is.
+bool DeclarationAgrees(std::string_view Declared, const TEncoding& Encoding);
+// The name a page declares for Encoding: "utf-8", "windows-1251".
+std::string CharsetLabel(const TEncoding& Encoding);
+
 // The offset of the first byte that is not part of valid UTF-8 (overlong
 // forms, surrogates and code points past U+10FFFF are not), or npos.
 size_t InvalidUtf8Offset(std::string_view Bytes);

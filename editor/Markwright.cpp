@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QTimer>
 
@@ -200,7 +201,82 @@ QString RunFileDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QStri
     return Dialog.selectedFiles().constFirst();
 }
 
+// The charset declarations at the top of the page, found by the rule that
+// detection reads them by, in the page's text: each character beyond ASCII
+// stands as one byte that no name holds, so that offsets are positions. The
+// text holds no more characters than the file bytes, so every declaration
+// that detection could see is among them; long lines are first cut far
+// beyond, so a position in the text is one in the control.
+std::vector<TCharsetDeclaration> DeclarationsIn(const QString& Head)
+{
+    std::string Bytes(static_cast<size_t>(Head.size()), '\x80');
+    for (qsizetype I = 0; I < Head.size(); ++I)
+        if (Head[I].unicode() < 0x80)
+            Bytes[static_cast<size_t>(I)] = static_cast<char>(Head[I].unicode());
+    return CharsetDeclarations(Bytes);
+}
+
+// The label for Encoding, in the case the page wrote its old one in.
+QString LabelLike(const QString& Old, const TEncoding& Encoding)
+{
+    const QString Label = QString::fromStdString(CharsetLabel(Encoding));
+    return Old == Old.toUpper() && Old != Old.toLower() ? Label.toUpper() : Label;
+}
+
 } // namespace
+
+// A page saved in another encoding than its declaration names is read
+// wrongly when opened again (by this editor too). Before such a save the
+// user is asked whether to change the declarations; Yes changes them, in one
+// undo step. False: the user cancelled. Changed: the text was changed.
+bool THtmlForm::OfferDeclarationChange(const TEncoding& Encoding, bool& Changed)
+{
+    Changed = false;
+    const QString Head = FEditor->TextBetween(0, std::min(FEditor->TextLength(), 1024));
+    std::vector<TCharsetDeclaration> Wrong;
+    for (const TCharsetDeclaration& Found : DeclarationsIn(Head))
+        if (!DeclarationAgrees(Head.mid(static_cast<qsizetype>(Found.Offset), static_cast<qsizetype>(Found.Size))
+                                   .toStdString(),
+                               Encoding))
+            Wrong.push_back(Found);
+    if (Wrong.empty())
+        return true;
+    const QString Old = Head.mid(static_cast<qsizetype>(Wrong[0].Offset), static_cast<qsizetype>(Wrong[0].Size));
+    const QString New = LabelLike(Old, Encoding);
+    const int Line = FEditor->document()->findBlock(static_cast<int>(Wrong[0].Offset)).blockNumber() + 1;
+    const QMessageBox::StandardButton Answer = ConfirmDlg(
+        this, QString("The page declares its encoding as \"%1\" (line %2), but is to be saved as %3: "
+                      "opened again, it would be read wrongly.\n\n"
+                      "Change the declaration to \"%4\" before saving? No saves the page as it is.")
+                  .arg(Old)
+                  .arg(Line)
+                  .arg(QString::fromStdString(Encoding.DisplayName()), New));
+    if (Answer == QMessageBox::Cancel)
+        return false;
+    if (Answer != QMessageBox::Yes)
+        return true;
+    // One replacement from the first declaration to the last: one undo
+    // step, coloured as any insertion is.
+    const int From = static_cast<int>(Wrong.front().Offset);
+    const int To = static_cast<int>(Wrong.back().Offset + Wrong.back().Size);
+    QString Replacement;
+    int At = From;
+    for (const TCharsetDeclaration& Found : Wrong) {
+        const int Start = static_cast<int>(Found.Offset), Size = static_cast<int>(Found.Size);
+        Replacement += Head.mid(At, Start - At) + LabelLike(Head.mid(Start, Size), Encoding);
+        At = Start + Size;
+    }
+    const int Caret = FEditor->SelStart(), Selected = FEditor->SelLength();
+    FEditor->SetSelStart(From);
+    FEditor->SetSelLength(To - From);
+    FEditor->SetSelText(Replacement);
+    // The caret keeps its place in the text around the change.
+    const int Shift = Caret >= To ? static_cast<int>(Replacement.size()) - (To - From) : 0;
+    FEditor->SetSelStart(Caret + Shift);
+    FEditor->SetSelLength(Selected);
+    Changed = true;
+    return true;
+}
 
 THtmlForm::THtmlForm(const QStringList& Arguments, QWidget* Parent) : QMainWindow(Parent)
 {
@@ -661,6 +737,9 @@ bool THtmlForm::SaveDocument(QObject* Sender)
         const QString Offer = QString::fromStdString(E.Message()) + "\n\nSave the document as UTF-8 instead?";
         if (ConfirmDlg(this, Offer) != QMessageBox::Yes)
             return false;
+        bool Declared = false;
+        if (!OfferDeclarationChange(Utf8Encoding(), Declared))
+            return false;
         FEditor->SetEncoding(Utf8Encoding());
         WritePlainText(FileName);
     }
@@ -724,17 +803,26 @@ void THtmlForm::FileSaveEncoding1Execute(QObject*)
     TEncoding Chosen;
     if (!FEncodingDialog(FEditor->Encoding(), Chosen))
         return;
+    bool Declared = false;
+    if (!OfferDeclarationChange(Chosen, Declared))
+        return;
     const TEncoding Before = FEditor->Encoding();
     FEditor->SetEncoding(Chosen);
+    // Without the save, the declaration goes back with the encoding.
+    const auto Restore = [&] {
+        FEditor->SetEncoding(Before);
+        if (Declared)
+            FEditor->undo();
+    };
     bool Saved = false;
     try {
         Saved = SaveDocument(Action("FileSave1"));
     } catch (...) {
-        FEditor->SetEncoding(Before);
+        Restore();
         throw;
     }
     if (!Saved)
-        FEditor->SetEncoding(Before);
+        Restore();
 }
 
 void THtmlForm::FileReopenEncoding1Execute(QObject*)

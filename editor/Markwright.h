@@ -149,6 +149,7 @@ private:
     // Runs the save dialog and saves; false when nothing was saved.
     bool SaveDocument(QObject* Sender);
     void WritePlainText(const QString& FileName);
+    bool OfferDeclarationChange(const TEncoding& Encoding, bool& Changed);
     bool SavesWithoutDialog(QObject* Sender) const;
     void ShowFindDialog(TFindDialog& Dialog);
     static QString DocumentFontFamily();

@@ -97,6 +97,47 @@ TEST(Encoding, Utf16WithoutAByteOrderMarkIsReadByItsAscii)
     EXPECT_EQ(Cases, 400);
 }
 
+// Every declaration that detection reads, by the same rule, as the names'
+// places: the first is the one DeclaredCharset gives.
+TEST(Encoding, CharsetDeclarationsAreFoundWhereDetectionReadsThem)
+{
+    const struct {
+        std::string Bytes;
+        std::vector<std::string> Names;
+    } Cases[] = {
+        {"<meta charset=\"windows-1251\">", {"windows-1251"}},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=KOI8-R\">\n<META CHARSET=koi8-r/>",
+         {"KOI8-R", "koi8-r"}},
+        {"@charset \"ISO-8859-5\";\nbody { }", {"ISO-8859-5"}},
+        {"<p>\x80\x80<meta charset='utf-8'>", {"utf-8"}},
+        {"<!-- <meta charset=utf-8> --><meta charset=koi8-r>", {"koi8-r"}},
+        {"<metadata charset=utf-8><meta name=x>", {}},
+        {"<p>" + Kilobyte + "<meta charset=utf-8>", {}},
+    };
+    for (const auto& C : Cases) {
+        std::vector<std::string> Names;
+        for (const TCharsetDeclaration& D : CharsetDeclarations(C.Bytes))
+            Names.push_back(C.Bytes.substr(D.Offset, D.Size));
+        EXPECT_EQ(Names, C.Names) << C.Bytes;
+        std::string First = C.Names.empty() ? "" : C.Names[0];
+        std::transform(First.begin(), First.end(), First.begin(), [](unsigned char Ch) { return std::tolower(Ch); });
+        EXPECT_EQ(DeclaredCharset(C.Bytes), First) << C.Bytes;
+    }
+}
+
+TEST(Encoding, ADeclarationAgreesWithTheEncodingItNames)
+{
+    const TEncoding Koi8{TEncodingKind::Legacy, false, "KOI8-R"};
+    EXPECT_TRUE(DeclarationAgrees("utf-8", Utf8Encoding(true)));
+    EXPECT_TRUE(DeclarationAgrees("ISO-8859-1", Cp1252Encoding()));
+    EXPECT_TRUE(DeclarationAgrees("koi8-r", Koi8));
+    EXPECT_FALSE(DeclarationAgrees("koi8-u", Koi8));
+    EXPECT_FALSE(DeclarationAgrees("windows-1251", Utf8Encoding()));
+    EXPECT_FALSE(DeclarationAgrees("x-no-such-thing", Utf8Encoding()));
+    for (const TEncoding& Encoding : OfferedEncodings())
+        EXPECT_TRUE(DeclarationAgrees(CharsetLabel(Encoding), Encoding)) << CharsetLabel(Encoding);
+}
+
 TEST(Encoding, NoteNamesTheDeclarationAndTheByte)
 {
     const TDetectedEncoding Detected = DetectEncoding("<meta charset=utf-8>caf\xE9");

@@ -967,6 +967,25 @@ TEST_F(DocumentCommands, CodePage1252RefusalOffersUtf8)
     EXPECT_FALSE(W->Editor().Modified());
 }
 
+// The offer of UTF-8 for a character that code page 1252 lacks asks about
+// the declaration too.
+TEST_F(DocumentCommands, CodePage1252RefusalOffersToChangeTheDeclarationToo)
+{
+    const QString Page = Dir.filePath("page.htm");
+    PutFile(Page, "<meta charset=\"iso-8859-1\"><p>caf\xE9</p>");
+    OpenAnswer = SaveAnswer = Page;
+    W->Form->Action("FileOpen1")->trigger();
+    ASSERT_EQ(W->Editor().Encoding(), Cp1252Encoding());
+    W->Editor().SetSelStart(30);
+    W->Editor().SetSelText(QString::fromUtf16(u"Ж"));
+    W->Answer = QMessageBox::Yes;
+    W->Form->Action("FileSave1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 2);
+    EXPECT_TRUE(W->Messages[1].startsWith("Confirm: The page declares its encoding as \"iso-8859-1\" (line 1)"))
+        << W->Messages[1].toStdString();
+    EXPECT_EQ(FileBytes(Page), "<meta charset=\"utf-8\"><p>\xD0\x96" "caf\xC3\xA9</p>");
+}
+
 TEST_F(DocumentCommands, SaveAndReopenWithAnotherEncoding)
 {
     const QString Page = Dir.filePath("page.htm");
@@ -989,6 +1008,91 @@ TEST_F(DocumentCommands, SaveAndReopenWithAnotherEncoding)
     W->Form->Action("FileReopenEncoding1")->trigger();
     EXPECT_EQ(W->Editor().Text(), QString::fromUtf16(u"<p>\u00FA</p>"));
     EXPECT_TRUE(W->Messages.isEmpty()) << W->Messages.join('\n').toStdString();
+}
+
+// A page that names its encoding, saved in another: the declarations are
+// changed with the user's leave, as one undo step, so that the page reopens
+// as it was saved; No saves it as it is, Cancel saves nothing, and a save
+// that fails leaves the declarations as they were.
+TEST_F(DocumentCommands, SaveWithEncodingOffersToChangeTheDeclaration)
+{
+    const std::string Head = "<html><head>\r\n"
+                             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%s\">\r\n"
+                             "<META CHARSET=\"%s\">\r\n</head><body>%s</body></html>\r\n";
+    const auto PageOf = [&](const char* Lower, const char* Upper, const std::string& Body) {
+        char Bytes[512];
+        std::snprintf(Bytes, sizeof Bytes, Head.c_str(), Lower, Upper, Body.c_str());
+        return std::string(Bytes);
+    };
+    const std::string Cyrillic = PageOf("windows-1251", "WINDOWS-1251", "\xCF\xF0\xE8\xE2\xE5\xF2");
+    const std::string Utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const QString Page = Dir.filePath("page.htm");
+    OpenAnswer = SaveAnswer = Page;
+    W->Form->FEncodingDialog = [](const TEncoding&, TEncoding& Chosen) {
+        Chosen = Utf8Encoding();
+        return true;
+    };
+    const QString Question = "Confirm: The page declares its encoding as \"windows-1251\" (line 2), but is to be "
+                             "saved as UTF-8: opened again, it would be read wrongly.\n\n"
+                             "Change the declaration to \"utf-8\" before saving? No saves the page as it is.";
+    const struct {
+        QMessageBox::StandardButton Answer;
+        std::string Saved;
+    } Cases[] = {
+        {QMessageBox::Cancel, Cyrillic},
+        {QMessageBox::No, PageOf("windows-1251", "WINDOWS-1251", Utf8)},
+        {QMessageBox::Yes, PageOf("utf-8", "UTF-8", Utf8)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Answer);
+        PutFile(Page, Cyrillic);
+        W->Answer = QMessageBox::No;  // to saving the undone change before the next open
+        W->Form->Action("FileOpen1")->trigger();
+        ASSERT_EQ(W->Editor().Encoding().DisplayName(), "WINDOWS-1251");
+        const QString Before = W->Editor().Text();
+        W->Editor().SetSelStart(static_cast<int>(Before.indexOf("<body>")));
+        W->Messages.clear();
+        W->Answer = Case.Answer;
+        W->Form->Action("FileSaveEncoding1")->trigger();
+        EXPECT_EQ(W->Messages, QStringList{Question});
+        EXPECT_EQ(FileBytes(Page), Case.Saved);
+        EXPECT_FALSE(W->Editor().Modified());
+        EXPECT_EQ(W->Editor().Encoding().DisplayName(), Case.Answer == QMessageBox::Cancel ? "WINDOWS-1251" : "UTF-8");
+        EXPECT_EQ(W->Editor().SelStart(), W->Editor().Text().indexOf("<body>")) << "the caret stays before the body";
+        if (Case.Answer == QMessageBox::Yes) {
+            EXPECT_EQ(W->Editor().Text(),
+                      QString(Before).replace("windows-1251", "utf-8").replace("WINDOWS-1251", "UTF-8"));
+            // Coloured as the saved page is when it is opened.
+            QTest::qWait(50);
+            QStringList Shown;
+            for (int I = 0; I < W->Editor().TextLength(); ++I)
+                Shown << FormatAt(W->Editor(), I);
+            W->Form->Action("EditUndo1")->trigger();
+            EXPECT_EQ(W->Editor().Text(), Before) << "one undo step";
+            W->Answer = QMessageBox::No;
+            W->Form->Action("FileOpen1")->trigger();
+            EXPECT_EQ(W->Editor().Encoding(), Utf8Encoding());
+            EXPECT_EQ(W->Editor().Text(), QString::fromStdString(Case.Saved).replace("\r\n", "\n"));
+            QStringList Opened;
+            for (int I = 0; I < W->Editor().TextLength(); ++I)
+                Opened << FormatAt(W->Editor(), I);
+            EXPECT_EQ(Shown, Opened);
+        }
+    }
+
+    // A save that fails takes the change back with the encoding.
+    PutFile(Page, Cyrillic);
+    W->Answer = QMessageBox::No;
+    W->Form->Action("FileOpen1")->trigger();
+    const QString Before = W->Editor().Text();
+    ASSERT_TRUE(QFile::remove(Page) && QDir().mkdir(Page));
+    W->Messages.clear();
+    W->Answer = QMessageBox::Yes;
+    W->Form->Action("FileSaveEncoding1")->trigger();
+    ASSERT_EQ(W->Messages.size(), 3);
+    EXPECT_TRUE(W->Messages[2].contains("Is a directory")) << W->Messages[2].toStdString();
+    EXPECT_EQ(W->Editor().Text(), Before);
+    EXPECT_EQ(W->Editor().Encoding().DisplayName(), "WINDOWS-1251");
 }
 
 TEST_F(DocumentCommands, NewDocumentsAreUtf8UnlessTheSettingsSayOtherwise)
