@@ -100,7 +100,6 @@ void TDocumentGuard::EditorChanged()
 
 void TDocumentGuard::Opened(const QString& FileName)
 {
-    FToldNoRecovery = false;
     if (IsUntitled(FileName))
         FWatch.Stop();
     else
@@ -132,14 +131,22 @@ bool TDocumentGuard::WriteRecoveryCopy(const QString& DocumentName, QString& Err
     FRecoveryTimer.stop();
     if (!FEditor.Modified())
         return true;
-    // The text in UTF-8, whatever the encoding holds: the copy is what is
-    // left when the document could not be saved as it is.
+    // The text in UTF-8, whatever the document's encoding holds: the copy is
+    // what is left when the document could not be saved as it is. UTF-16
+    // holds the rest, a lone surrogate that a UTF-16 file may have.
     try {
         TRecoveryNote Note;
         Note.Encoding = FEditor.Encoding();
         Note.LineBreak = FEditor.LineBreak();
         Note.File = FWatch.Known();
-        return FRecovery->Write(DocumentName, FEditor.Utf8FileText(), Error, Note);
+        std::string Text;
+        try {
+            Text = FEditor.FileBytesIn(Note.Text);
+        } catch (const EUnsavableCharacter&) {
+            EncodingOfName("utf-16le", Note.Text);
+            Text = FEditor.FileBytesIn(Note.Text);
+        }
+        return FRecovery->Write(DocumentName, Text, Error, Note);
     } catch (const Exception& E) {
         Error = QString::fromLocal8Bit(E.what());
     }
@@ -155,7 +162,7 @@ void TDocumentGuard::WriteRecoveryCopyOrTell(const QString& DocumentName)
     }
     if (auto* Window = qobject_cast<QMainWindow*>(&FWindow))
         Window->statusBar()->showMessage("No recovery copy: " + Error.section('\n', 0, 0), 10000);
-    // Once, not every few seconds while the cause lasts.
+    // Once while the cause lasts, not every few seconds, nor after each save.
     if (std::exchange(FToldNoRecovery, true))
         return;
     ErrorDlg(&FWindow, QString("No recovery copy of %1 can be written:\n%2\n\n"
@@ -177,8 +184,7 @@ bool TDocumentGuard::OfferRecovery(const QString& DocumentName, QString& Recover
             continue;
         const QString Name = Copy.Damage.isEmpty() ? Copy.DocumentName : QString("Untitled");
         try {
-            const TEncoding Utf8 = Utf8Encoding();
-            FEditor.LoadFromFile(Copy.DataFile, Copy.Utf8Text ? &Utf8 : nullptr);
+            FEditor.LoadFromFile(Copy.DataFile, Copy.UnicodeText ? &Copy.Note.Text : nullptr);
         } catch (const std::exception& E) {
             const QString Kept = FRecovery->Keep(Copy, QString::fromLocal8Bit(E.what()));
             ErrorDlg(&FWindow, QString("The recovery copy %1 of %2 cannot be read:\n%3\n\n"
@@ -222,7 +228,6 @@ void TDocumentGuard::Recovered(const TRecoveryCopy& Copy, const QString& Name, b
         FWatch.Watch(Name, Copy.Noted ? Copy.Note.File : TFileStamp{});
     else
         FWatch.Watch(Name);
-    FToldNoRecovery = false;
     WriteRecoveryCopyOrTell(Name);
     FRecovery->Remove(Copy);
     FRecovery->ReleaseOrphans();

@@ -102,6 +102,7 @@ QByteArray InfoOf(const QString& DocumentName, const QString& DataName, const TR
     QByteArray Info = QByteArray(FormatLine) + "\n";
     Info += "Document=" + Escaped(DocumentName) + "\n";
     Info += "Data=" + Escaped(DataName) + "\n";
+    Info += "Text=" + QByteArray::fromStdString(EncodingLabel(Note.Text)) + "\n";
     Info += "Encoding=" + QByteArray::fromStdString(EncodingLabel(Note.Encoding)) + "\n";
     Info += QByteArray("Bom=") + (Note.Encoding.Bom ? "1" : "0") + "\n";
     Info += QByteArray("LineBreak=") + (Note.LineBreak == "\n" ? "LF" : "CRLF") + "\n";
@@ -192,8 +193,13 @@ void TRecoveryStore::Discard()
 
 namespace {
 
+// What the note says of the document; false when it names an encoding
+// unknown here. The data's own encoding is read first: the text is the
+// user's whatever becomes of the rest.
 bool ReadNote(const QMap<QByteArray, QByteArray>& Values, TRecoveryNote& Note)
 {
+    if (!EncodingOfName(Values.value("Text", "utf-8").toStdString(), Note.Text) || !Note.Text.IsUnicode())
+        Note.Text = Utf8Encoding();
     TEncoding Encoding;
     if (!EncodingOfName(Values.value("Encoding").toStdString(), Encoding))
         return false;
@@ -266,7 +272,7 @@ bool ReadCopy(const QString& Folder, TRecoveryCopy& Copy)
     const QByteArray Text = Info.open(QIODevice::ReadOnly) ? Info.readAll() : QByteArray();
     const bool Current = Text.startsWith(QByteArray(FormatLine) + "\n");
     const bool Read = Current ? ReadInfo(Text, Folder, Copy) : ReadOlderInfo(Text, Folder, Copy);
-    Copy.Utf8Text = Current;
+    Copy.UnicodeText = Current;
     if (!Read || !QFileInfo(Copy.DataFile).isFile()) {
         Copy.DocumentName.clear();
         Copy.Noted = false;
@@ -274,6 +280,10 @@ bool ReadCopy(const QString& Folder, TRecoveryCopy& Copy)
         if (Copy.DataFile.isEmpty())
             return false;
         Copy.Damage = Info.exists() ? "its info file is damaged" : "its info file is missing";
+        // Only UTF-16 text begins with a byte order mark here.
+        QFile Data(Copy.DataFile);
+        if (Data.open(QIODevice::ReadOnly) && Data.read(2) == "\xff\xfe")
+            EncodingOfName("utf-16le", Copy.Note.Text);
     }
     Copy.Written = QFileInfo(Copy.DataFile).lastModified();
     return true;

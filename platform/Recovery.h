@@ -20,6 +20,9 @@
 // What a copy notes of its document beside the text, so that the document
 // comes back as it was and saves as it would have.
 struct TRecoveryNote {
+    // The data's: UTF-8, or UTF-16 for a text that UTF-8 cannot hold (a
+    // lone surrogate, which a UTF-16 file may have).
+    TEncoding Text;
     TEncoding Encoding;              // the one to save in
     std::string LineBreak = "\r\n";  // the document's style of line break
     // The document's file as the document last read or saved it; Exists is
@@ -32,10 +35,10 @@ struct TRecoveryCopy {
     QString DocumentName;  // the document's file name, or "Untitled"; empty when unknown
     QString DataFile;      // the document's text, under the document's extension
     QDateTime Written;
-    // The data is the document's file text in UTF-8, each line with its own
-    // break. Copies left by older editors hold the bytes that saving would
-    // have written.
-    bool Utf8Text = false;
+    // The data is the document's file text in a Unicode encoding (Note.Text),
+    // each line with its own break. Copies left by older editors hold the
+    // bytes that saving would have written.
+    bool UnicodeText = false;
     // Note says what the document was: older copies have none.
     bool Noted = false;
     TRecoveryNote Note;
@@ -57,8 +60,8 @@ public:
     TRecoveryStore(const TRecoveryStore&) = delete;
     TRecoveryStore& operator=(const TRecoveryStore&) = delete;
 
-    // Replaces this editor's copy by Text, the document's file text in UTF-8
-    // with each line's own break, and Note; a file is put in place only when
+    // Replaces this editor's copy by Text, the document's file text in
+    // Note.Text with each line's own break, and Note; a file is put in place only when
     // complete. False when it could not be written (the reason in Error).
     bool Write(const QString& DocumentName, const std::string& Text, QString& Error, const TRecoveryNote& Note = {});
     // Removes this editor's copy.

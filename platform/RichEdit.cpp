@@ -244,19 +244,25 @@ bool TRichEdit::MixedLineBreaks() const
 }
 
 // Lines that took the old style are marked with it, as a load marks the
-// lines that end otherwise than most; a mark is no undo step.
+// lines that end otherwise than most. A mark is no edit: no undo step, no
+// change of the text for the colouring to answer, which would recolour the
+// caret's line and take the marks of its lone CRs with its formats.
 void TRichEdit::SetLineBreakKeepingLines(const char* Value)
 {
     const TLineBreak Old = LineBreakOfString(FLineBreak);
     if (Old != LineBreakOfString(Value)) {
-        const bool Undo = document()->isUndoRedoEnabled();
-        document()->setUndoRedoEnabled(false);
+        QTextDocument* Doc = document();
+        const QSignalBlocker Quiet(Doc);
+        const bool Undo = Doc->isUndoRedoEnabled();
+        const bool Modified = Doc->isModified();
+        Doc->setUndoRedoEnabled(false);
         QTextBlockFormat Own;
         Own.setProperty(LineBreakProperty, static_cast<int>(Old));
-        for (QTextBlock Block = document()->begin(); Block.next().isValid(); Block = Block.next())
+        for (QTextBlock Block = Doc->begin(); Block.next().isValid(); Block = Block.next())
             if (!IsContinuation(Block.next()) && !Block.blockFormat().hasProperty(LineBreakProperty))
                 QTextCursor(Block).mergeBlockFormat(Own);
-        document()->setUndoRedoEnabled(Undo);
+        Doc->setUndoRedoEnabled(Undo);
+        Doc->setModified(Modified);
     }
     SetLineBreak(Value);
 }
@@ -486,9 +492,9 @@ std::string TRichEdit::FileBytes() const
     return PlainBytes(0, TextLength(), FEncoding);
 }
 
-std::string TRichEdit::Utf8FileText() const
+std::string TRichEdit::FileBytesIn(const TEncoding& Encoding) const
 {
-    return PlainBytes(0, TextLength(), Utf8Encoding());
+    return PlainBytes(0, TextLength(), Encoding);
 }
 
 std::string TRichEdit::PlainBytes(int Start, int End, const TEncoding& Encoding) const

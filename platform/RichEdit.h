@@ -83,9 +83,9 @@ public:
     void SaveToFile(const QString& FileName);
     // The bytes that SaveToFile writes in plain-text mode; raises as it does.
     std::string FileBytes() const;
-    // The same text in UTF-8 whatever the encoding, each line with its own
-    // break: what keeps a document whose encoding cannot hold all of it.
-    std::string Utf8FileText() const;
+    // The same text in Encoding in place of the document's, each line with
+    // its own break: what keeps a document whose encoding cannot hold it all.
+    std::string FileBytesIn(const TEncoding& Encoding) const;
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
     // "\r\n" or "\n": the break of most lines of the file loaded last,

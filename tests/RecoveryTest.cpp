@@ -147,7 +147,8 @@ TEST_F(RecoveryTest, NamesComeBackWholeAndTheNoteWithThem)
         ASSERT_EQ(Copies.size(), 1u);
         EXPECT_EQ(Copies[0].DocumentName, Name);
         EXPECT_TRUE(Copies[0].Damage.isEmpty()) << Copies[0].Damage.toStdString();
-        EXPECT_TRUE(Copies[0].Utf8Text && Copies[0].Noted);
+        EXPECT_TRUE(Copies[0].UnicodeText && Copies[0].Noted);
+        EXPECT_EQ(Copies[0].Note.Text, Utf8Encoding());
         EXPECT_EQ(Copies[0].Note.Encoding, Note.Encoding);
         EXPECT_EQ(Copies[0].Note.LineBreak, "\n");
         EXPECT_EQ(Copies[0].Note.File, Note.File);
@@ -175,7 +176,7 @@ TEST_F(RecoveryTest, AnOlderInfoIsReadWithItsNameWhole)
     EXPECT_EQ(Copies[0].DocumentName, "/home/me/a\nb.htm");
     EXPECT_EQ(ReadBytes(Copies[0].DataFile), "caf\xe9");
     EXPECT_TRUE(Copies[0].Damage.isEmpty());
-    EXPECT_FALSE(Copies[0].Utf8Text || Copies[0].Noted);
+    EXPECT_FALSE(Copies[0].UnicodeText || Copies[0].Noted);
 }
 
 // An info file cut short anywhere, or gone, leaves a complete data file: it
@@ -205,7 +206,7 @@ TEST_F(RecoveryTest, ACopyWhoseInfoIsCutShortIsOfferedWithItsData)
         EXPECT_EQ(Copies[0].DocumentName, "");
         EXPECT_EQ(Copies[0].Damage, "its info file is damaged");
         EXPECT_EQ(ReadBytes(Copies[0].DataFile), "<p>mine</p>");
-        EXPECT_TRUE(Copies[0].Utf8Text == Info.left(Length).startsWith("Format=2\n"));
+        EXPECT_TRUE(Copies[0].UnicodeText == Info.left(Length).startsWith("Format=2\n"));
     }
     EXPECT_GT(Cases, 60);
     QFile::remove(Own + "/info");

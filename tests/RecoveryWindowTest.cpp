@@ -143,6 +143,8 @@ TEST_F(RecoveryWindow, TheDocumentComesBackAsItWasWhateverItsCharactersAndEncodi
          [](THtmlForm& F) { TypeAt(F, 9, QString::fromUtf8("😀 ok")); }},
         {"KOI8-R page read again in KOI8-R", "<p>\xf0\xd2\xc9\xd7\xc5\xd4</p>\n", "koi8-r",
          [](THtmlForm& F) { TypeAt(F, 3, "x"); }},
+        {"UTF-16 page with a lone surrogate, which UTF-8 cannot hold", QByteArray("\xff\xfe<\0p\0>\0\x00\xd8" "a\0\n\0", 14),
+         nullptr, [](THtmlForm& F) { TypeAt(F, 0, "<b>"); }},
         {"UTF-8 page with a byte order mark", "\xef\xbb\xbf<p>caf\xc3\xa9</p>\r\n", nullptr,
          [](THtmlForm& F) { TypeAt(F, 0, "<b>"); }},
         {"style no longer the break of most lines", "<p>1</p>\r\na\nb\nc\n", nullptr,
