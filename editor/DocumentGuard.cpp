@@ -26,12 +26,14 @@ bool IsUntitled(const QString& DocumentName)
 }
 
 // The same file in the same state: what a copy's note says of its file
-// against the file now.
-bool SameState(const TFileStamp& A, const TFileStamp& B)
+// against the file now. A note without the change time is taken at its word
+// on the rest.
+bool SameState(const TFileStamp& Noted, const TFileStamp& Now)
 {
-    if (A.Exists != B.Exists)
+    if (Noted.Exists != Now.Exists)
         return false;
-    return !A.Exists || (A.Device == B.Device && A.Inode == B.Inode && A.Size == B.Size && A.ModifiedNs == B.ModifiedNs);
+    return !Noted.Exists || (Noted.Device == Now.Device && Noted.Inode == Now.Inode && Noted.Size == Now.Size &&
+                             Noted.ModifiedNs == Now.ModifiedNs && (Noted.ChangedNs == 0 || Noted.ChangedNs == Now.ChangedNs));
 }
 
 // Whether the file of the copy's document is no longer as the document knew
@@ -43,7 +45,7 @@ bool ChangedSinceTheCopy(const TRecoveryCopy& Copy)
         return false;
     const TFileStamp Now = StampOf(Copy.DocumentName);
     if (Copy.Noted)
-        return !SameState(Now, Copy.Note.File);
+        return !SameState(Copy.Note.File, Now);
     return Now.Exists && QFileInfo(Copy.DocumentName).lastModified() > Copy.Written;
 }
 

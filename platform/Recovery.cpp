@@ -107,11 +107,12 @@ QByteArray InfoOf(const QString& DocumentName, const QString& DataName, const TR
     Info += QByteArray("Bom=") + (Note.Encoding.Bom ? "1" : "0") + "\n";
     Info += QByteArray("LineBreak=") + (Note.LineBreak == "\n" ? "LF" : "CRLF") + "\n";
     if (Note.File.Exists)
-        Info += QString("File=%1 %2 %3 %4\n")
+        Info += QString("File=%1 %2 %3 %4 %5\n")
                     .arg(Note.File.Device)
                     .arg(Note.File.Inode)
                     .arg(Note.File.Size)
                     .arg(Note.File.ModifiedNs)
+                    .arg(Note.File.ChangedNs)
                     .toLatin1();
     // A file cut short lacks this.
     Info += "End\n";
@@ -207,12 +208,14 @@ bool ReadNote(const QMap<QByteArray, QByteArray>& Values, TRecoveryNote& Note)
     Note.Encoding = Encoding;
     Note.LineBreak = Values.value("LineBreak") == "LF" ? "\n" : "\r\n";
     const QList<QByteArray> File = Values.value("File").split(' ');
-    if (File.size() == 4) {
+    // The change time came later: 0 where it is not known.
+    if (File.size() >= 4) {
         Note.File.Exists = true;
         Note.File.Device = File[0].toULongLong();
         Note.File.Inode = File[1].toULongLong();
         Note.File.Size = File[2].toLongLong();
         Note.File.ModifiedNs = File[3].toLongLong();
+        Note.File.ChangedNs = File.value(4).toLongLong();
     }
     return true;
 }

@@ -134,7 +134,7 @@ TEST_F(RecoveryTest, NamesComeBackWholeAndTheNoteWithThem)
     TRecoveryNote Note;
     ASSERT_TRUE(EncodingOfName("koi8-r", Note.Encoding));
     Note.LineBreak = "\n";
-    Note.File = {true, 2049, 1234567, 42, 1700000000123456789};
+    Note.File = {true, 2049, 1234567, 42, 1700000000123456789, 1700000001987654321};
     const QString Names[] = {
         "/home/me/a\nb.htm",     "/home/me/a\r\nData=x.htm", "/home/me/100%25 %.htm",
         QString::fromUtf8("/home/мы/страница.htm"), "/home/me/End\nEnd",   "Untitled",

@@ -18,6 +18,8 @@
 #include <memory>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "EditorWindow.h"
 #include "Loading.h"
@@ -229,6 +231,16 @@ TEST_F(RecoveryWindow, ARecoveredDocumentSavesOverItsOwnFileAndAsksWhenTheFileCh
              QFile File(Page);
              ASSERT_TRUE(File.open(QIODevice::ReadWrite));
              File.setFileTime(Later, QFileDevice::FileModificationTime);
+         },
+         true},
+        {"file written in place with the same size and time to the nanosecond",
+         [](const QString& Page) {
+             struct stat Before {};
+             ASSERT_EQ(::stat(QFile::encodeName(Page).constData(), &Before), 0);
+             QTest::qWait(20);
+             WriteBytes(Page, QByteArray(ReadBytes(Page)).replace("b", "B"));
+             const timespec Times[2] = {Before.st_atim, Before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Page).constData(), Times, 0), 0);
          },
          true},
         {"file replaced by one of the same size and time",
