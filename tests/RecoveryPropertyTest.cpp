@@ -6,7 +6,7 @@
 // The pages are built from pieces: short and 4 KB lines, CR LF and LF mixed,
 // lone CRs, no final line break, tabs and NBSP, characters beyond code page
 // 1252, in code page 1252, UTF-8 with and without a byte order mark, UTF-16
-// and KOI8-R. MARKWRIGHT_RECOVERY_CASES sets how many run (40 by default),
+// LE and BE, UTF-16 without a byte order mark, and KOI8-R. MARKWRIGHT_RECOVERY_CASES sets how many run (40 by default),
 // MARKWRIGHT_RECOVERY_SEED the first seed.
 #include <QApplication>
 #include <QFile>
@@ -53,12 +53,15 @@ struct TPageKind {
     const char* Encoding;  // as EncodingOfName knows it
     bool Cp1252Pieces, CyrillicPieces, BeyondPieces;
     const char* Declaration;  // first line, so that the page opens in its encoding
+    bool Bom = true;          // for UTF-16
 };
 
 const TPageKind PageKinds[] = {
     {"windows-1252", true, false, false, ""},
     {"utf-8", true, true, true, ""},
     {"utf-16le", true, true, true, ""},
+    {"utf-16be", true, true, true, ""},
+    {"utf-16le", false, false, false, "<html><head><title>UTF-16 without a byte order mark</title></head>", false},
     {"koi8-r", false, true, false, "<meta charset=\"koi8-r\">"},
 };
 
@@ -169,8 +172,9 @@ QString StateOf(const TRichEdit& Editor)
 {
     TEncoding Utf16;
     EncodingOfName("utf-16le", Utf16);
-    return QString("%1 %2 %3")
+    return QString("%1%2 %3 %4")
         .arg(QString::fromStdString(Editor.Encoding().DisplayName()).replace(' ', '_'),
+             Editor.Encoding().Bom ? "+BOM" : "",
              QString(Editor.LineBreak()) == "\n" ? "LF" : "CRLF",
              QString::fromLatin1(QByteArray::fromStdString(Editor.FileBytesIn(Utf16)).toHex()));
 }
@@ -222,6 +226,7 @@ TEST(RecoveryProperty, AKilledEditorsDocumentComesBackAsItWas)
         const TPageKind& Kind = PageKinds[Below(Random, std::size(PageKinds))];
         TEncoding Encoding;
         ASSERT_TRUE(EncodingOfName(Kind.Encoding, Encoding));
+        Encoding.Bom = Encoding.IsUtf16() && Kind.Bom;
         const std::u16string Text = PageText(Random, Kind).toStdU16String();
         std::string Bytes;
         size_t Bad = 0;
