@@ -1,5 +1,6 @@
 #include "editor/DocumentGuard.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -47,6 +48,22 @@ bool ChangedSinceTheCopy(const TRecoveryCopy& Copy)
     if (Copy.Noted)
         return !SameState(Copy.Note.File, Now);
     return Now.Exists && QFileInfo(Copy.DocumentName).lastModified() > Copy.Written;
+}
+
+// Whether the editor holds the copy's text whole: a load that another load
+// cut short does not, and then the copy is not yet recovered.
+bool HoldsTheCopy(const TRichEdit& Editor, const TRecoveryCopy& Copy)
+{
+    QFile Data(Copy.DataFile);
+    if (!Data.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Bytes = Data.readAll();
+    try {
+        const std::string Held = Copy.UnicodeText ? Editor.FileBytesIn(Copy.Note.Text) : Editor.FileBytes();
+        return Held.size() == static_cast<size_t>(Bytes.size()) && Held.compare(0, Held.size(), Bytes.constData(), Held.size()) == 0;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 QString RecoveryQuestion(const TRecoveryCopy& Copy, bool ChangedSince)
@@ -205,7 +222,10 @@ bool TDocumentGuard::OfferRecovery(const QString& DocumentName, QString& Recover
                                       if (Loading)
                                           return;
                                       disconnect(*Connection);
-                                      this->Recovered(Copy, Name, ChangedSince);
+                                      if (HoldsTheCopy(FEditor, Copy))
+                                          this->Recovered(Copy, Name, ChangedSince);
+                                      else
+                                          FRecovery->ReleaseOrphans();
                                   });
         } else {
             this->Recovered(Copy, Name, ChangedSince);

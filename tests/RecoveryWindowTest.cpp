@@ -346,6 +346,40 @@ TEST_F(RecoveryWindow, ACopyWithADamagedInfoIsOfferedAndAnUnreadableOneIsKeptAsi
     EXPECT_EQ(QDir(Folder + "/kept").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+// A page that comes in batches is recovered once it is all in; another
+// file opened before then leaves the copy for the next start, whole.
+TEST_F(RecoveryWindow, ACopyWhoseLoadAnotherCutShortIsKeptForTheNextStart)
+{
+    QByteArray Large;
+    for (int I = 0; Large.size() < 3000000; ++I)
+        Large += "<p>line " + QByteArray::number(I) + "</p>\n";
+    const QString Page = Dir.filePath("large.htm"), Other = Dir.filePath("other.htm");
+    WriteBytes(Page, Large);
+    WriteBytes(Other, "<p>other</p>\n");
+    {
+        const auto Form = Start({Page});
+        TypeAt(*Form, 0, "x");
+        WaitForTheCopy(*Form);
+    }
+    Messages.clear();
+    {
+        auto Form = std::make_unique<THtmlForm>(QStringList{Page});
+        Form->FOpenDialog = [&Other] { return Other; };
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.isEmpty() && Form->Editor().Loading(); }, 10000));
+        Form->Action("FileOpen1")->trigger();
+        WaitForTheLoad(Form->Editor());
+        EXPECT_EQ(Form->Editor().Text(), "<p>other</p>\n");
+        EXPECT_FALSE(Form->Editor().Modified());
+    }
+    Messages.clear();
+    const auto Form = Start({Page});
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Form->Editor().Text(), "x" + QString::fromLatin1(Large));
+    EXPECT_TRUE(Form->Editor().Modified());
+    Form->Editor().SetModified(false);
+}
+
 // A copy that cannot be written is said once where the user sees it, not
 // at every pause in typing.
 TEST_F(RecoveryWindow, ACopyThatCannotBeWrittenIsToldOnce)
