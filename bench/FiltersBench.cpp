@@ -2,7 +2,8 @@
 // of the kind the editor opens: each filter whole, the HTML tokenizer alone
 // (what the filter adds is the difference), a whole load through the
 // conversion format as the editor does it, and the streamed document that
-// markwright-rtf writes.
+// markwright-rtf writes; and a page that is one long token against the same
+// lines as ordinary text.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -103,6 +104,56 @@ void BM_HtmlStreamed(benchmark::State& State)
     SetLabel(State);
 }
 
+// A 6 MB page of 20-byte lines that is one token from its first bytes on, a
+// comment or an attribute value left open (one keystroke away in any page),
+// against the same lines as ordinary text: its time per byte should be the
+// ordinary page's, within 1.2 times, not grow with the token.
+std::string OneTokenPage(int64_t Opener)
+{
+    static const char* const Openers[] = {"", "<!--", "<p title=\""};
+    std::string Page = Openers[Opener];
+    while (Page.size() < (6 << 20))
+        Page += "some words in line\n";
+    return Page;
+}
+
+void SetTokenLabel(benchmark::State& State)
+{
+    static const char* const Labels[] = {"ordinary lines", "in an open comment", "in an open attribute value"};
+    State.SetLabel(Labels[State.range(0)]);
+}
+
+// As markwright-rtf writes it.
+void BM_OneTokenPageStreamed(benchmark::State& State)
+{
+    const std::string Source = OneTokenPage(State.range(0));
+    const THtmlTagToRtf Conversion;
+    for (auto _ : State) {
+        size_t Document = 0;
+        Conversion.WriteDocument(Source, [&](std::string_view Piece) { Document += Piece.size(); });
+        benchmark::DoNotOptimize(Document);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetTokenLabel(State);
+}
+
+// As the editor loads it, through the conversion format.
+void BM_OneTokenPageConversion(benchmark::State& State)
+{
+    const std::string Source = OneTokenPage(State.range(0));
+    static char Buffer[1 << 16];
+    for (auto _ : State) {
+        TMemoryView Stream(Source);
+        THtmlTagToRtf Conversion;
+        size_t Document = 0;
+        for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
+            Document += static_cast<size_t>(N);
+        benchmark::DoNotOptimize(Document);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetTokenLabel(State);
+}
+
 } // namespace
 
 BENCHMARK(BM_HtmlFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -111,3 +162,5 @@ BENCHMARK(BM_ExprFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTokenizer)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlConversion)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlStreamed)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTokenPageStreamed)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTokenPageConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -210,10 +210,23 @@ void TFilter::WriteWhiteSpace(std::string& Out, std::string_view Source, int32_t
 void TFilter::WriteDelimited(std::string& Out, const TCustomParser& Parser, TDelimiters Delimiters,
                              std::string_view Text)
 {
+    const size_t TextSize = Text.size();
     AppendRtfEscaped(Out, Delimiters.Open);
+    FOffset += static_cast<int32_t>(Delimiters.Open.size() + TextSize);
+    // While streaming, a token that runs on for megabytes (a comment left
+    // open) is handed on a piece at a time, never cut inside a CR LF, which
+    // is one line break: one growing string for all of it would cost more
+    // than the tokenizing.
+    while (FSink && Text.size() > FPieceSize) {
+        size_t Piece = FPieceSize;
+        if (Text[Piece - 1] == '\r' && Text[Piece] == '\n')
+            ++Piece;
+        AppendRtfText(Out, Text.substr(0, Piece));
+        Text.remove_prefix(Piece);
+        PassOn(Out);
+    }
     AppendRtfText(Out, Text);
-    FOffset += static_cast<int32_t>(Delimiters.Open.size() + Text.size());
-    if (HasClosingDelimiter(Parser, Delimiters.Open.size(), Text.size())) {
+    if (HasClosingDelimiter(Parser, Delimiters.Open.size(), TextSize)) {
         AppendRtfEscaped(Out, Delimiters.Close);
         FOffset += static_cast<int32_t>(Delimiters.Close.size());
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/RtfEscape.h"
 
@@ -61,12 +63,14 @@ inline bool Is(const char* P, uint8_t Class) { return (Classes[At(P)] & Class) !
 
 TCustomParser::TCustomParser(TStream& Stream)
     : FSourceStream(&Stream),
-      FBuffer(std::make_unique_for_overwrite<char[]>(ParserBufferSize)),
+      FBuffer(static_cast<char*>(std::malloc(ParserBufferSize))),
       FCapacity(ParserBufferSize)
 {
     // Only the first byte needs a value: the zero that makes the first
     // ReadToken refill. Scanning never passes the zero at FScanEnd.
-    FBuffer[0] = 0;
+    if (!FBuffer)
+        throw std::bad_alloc();
+    FBuffer.get()[0] = 0;
     FBufferStart = FBuffer.get();
     FBufferEnd = FBufferStart + ParserBufferSize;
     FDataEnd = FSourcePtr = FScanEnd = FTokenStart = FCopyEnd = FBufferStart;
@@ -257,21 +261,29 @@ bool TCustomParser::FindScanEnd(const char* Lowest)
 }
 
 // The window is the part of the buffer a refill may fill; the allocation
-// grows with it and is kept.
+// grows with it and is kept. It at least doubles, and grows through
+// realloc, which moves a large block by remapping its pages: a token that
+// runs on over many refills (a comment left open) would otherwise be copied
+// whole at each, in time that grows with the square of its length.
 void TCustomParser::SetWindow(size_t Window)
 {
     if (Window > FCapacity) {
-        auto Bigger = std::make_unique_for_overwrite<char[]>(Window);
-        std::memcpy(Bigger.get(), FBufferStart, static_cast<size_t>(FDataEnd - FBufferStart));
-        const auto Rebase = [&](char*& P) { P = Bigger.get() + (P - FBufferStart); };
-        Rebase(FDataEnd);
-        Rebase(FSourcePtr);
-        Rebase(FScanEnd);
-        Rebase(FTokenStart);
-        Rebase(FCopyEnd);
-        FBuffer = std::move(Bigger);
-        FBufferStart = FBuffer.get();
-        FCapacity = Window;
+        const size_t Capacity = std::max(Window, 2 * FCapacity);
+        const auto Offset = [this](const char* P) { return P - FBufferStart; };
+        const ptrdiff_t Data = Offset(FDataEnd), Source = Offset(FSourcePtr), Scan = Offset(FScanEnd),
+                        Token = Offset(FTokenStart), Copy = Offset(FCopyEnd);
+        char* Bigger = static_cast<char*>(std::realloc(FBuffer.get(), Capacity));
+        if (!Bigger)
+            throw std::bad_alloc();
+        (void)FBuffer.release();
+        FBuffer.reset(Bigger);
+        FBufferStart = Bigger;
+        FDataEnd = Bigger + Data;
+        FSourcePtr = Bigger + Source;
+        FScanEnd = Bigger + Scan;
+        FTokenStart = Bigger + Token;
+        FCopyEnd = Bigger + Copy;
+        FCapacity = Capacity;
     }
     FBufferEnd = FBufferStart + Window;
 }

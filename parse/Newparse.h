@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,7 +143,10 @@ private:
 
     TLineLimit FLineLimit = TLineLimit::llBuffer;
     std::unique_ptr<TStream> FOwnedStream;
-    std::unique_ptr<char[]> FBuffer;
+    struct TFree {
+        void operator()(char* Block) const { std::free(Block); }
+    };
+    std::unique_ptr<char, TFree> FBuffer;
     size_t FCapacity = 0;
     bool FSourceEnded = false;
 };

@@ -247,6 +247,40 @@ TEST(HtmlSyntaxFilter, CommentLargerThanTheBufferRendersAsOneFragment)
     }
 }
 
+// A streamed body is the whole body in pieces, whatever the piece size: a
+// token longer than a piece is handed on in parts, and a CR LF, one line
+// break, is never cut between them. Generated pages: comments, tags and rule
+// blocks of random lines, left open or closed, with CR LF, LF and lone CRs.
+TEST(SyntaxFilters, AStreamedBodyIsTheWholeBodyInPieces)
+{
+    const std::string Pieces[] = {"\r\n", "\n", "\r", "ab", "{x}", "\\", " ", "caf\xC3\xA9"};
+    unsigned Seed = 19;
+    const auto Next = [&Seed] { return Seed = Seed * 1103515245 + 12345, (Seed >> 16) & 0x7FFF; };
+    int Cases = 0;
+    for (int Page = 0; Page < 300; ++Page) {
+        std::string Inner;
+        for (unsigned I = 0, Count = 1 + Next() % 40; I < Count; ++I)
+            Inner += Pieces[Next() % std::size(Pieces)];
+        const bool Css = Page % 3 == 2;
+        const std::string Open = Css ? "a {" : Page % 3 ? "<p title=\"" : "<!--";
+        const std::string Close = Next() % 2 ? "" : Css ? "}" : Page % 3 ? "\">" : "-->";
+        const std::string Source = "<b>x</b>\r\n" + Open + Inner + Close + "\n";
+        const std::string Whole = Css ? Body<TCSSSyntaxFilter>(Source) : Body<THtmlSyntaxFilter>(Source);
+        for (const size_t PieceSize : {size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+            SCOPED_TRACE("source \"" + Visible(Source) + "\", pieces of " + std::to_string(PieceSize));
+            std::string Streamed;
+            const auto Keep = [&Streamed](std::string_view Piece) { Streamed += Piece; };
+            if (Css)
+                TCSSSyntaxFilter(Source).StreamRtf(Keep, PieceSize);
+            else
+                THtmlSyntaxFilter(Source).StreamRtf(Keep, PieceSize);
+            EXPECT_EQ(Streamed, Whole);
+            ++Cases;
+        }
+    }
+    EXPECT_EQ(Cases, 1200);
+}
+
 // ---------------------------------------------------------------------------
 // CSS
 
