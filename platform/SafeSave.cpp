@@ -318,13 +318,13 @@ void WriteInPlace(const std::string& Target, std::string_view Bytes)
 }
 
 // The kernel's own file systems show its state as files whose text it makes
-// up when they are read: no save can hold there, and the system's reasons
-// for that ("No such file or directory" for the temporary file, "Invalid
-// argument" for a write) would mislead.
-void RefuseKernelFile(const std::string& Target)
+// up when they are read: no save can hold there, of a file that is there or
+// of a new one, and the system's reasons for that ("No such file or
+// directory" for a new file, "Invalid argument" for a write) would mislead.
+void RefuseKernelFile(const std::string& Target, bool Exists)
 {
     struct statfs System {};
-    if (::statfs(Target.c_str(), &System) != 0)
+    if (::statfs(Exists ? Target.c_str() : FolderOf(Target).c_str(), &System) != 0)
         return;
     const struct {
         unsigned long Magic;
@@ -337,8 +337,10 @@ void RefuseKernelFile(const std::string& Target)
     };
     for (const auto& Kernel : Kernels)
         if (static_cast<unsigned long>(System.f_type) == Kernel.Magic)
-            throw TSystemError{0, {}, std::string("Not a file on a disk: the kernel makes up its text (") +
-                                          Kernel.Name + " file system)"};
+            throw TSystemError{0, {},
+                               (Exists ? std::string("Not a file on a disk: the kernel makes up its text (")
+                                       : std::string("Not a folder on a disk: the kernel makes up its files (")) +
+                                   Kernel.Name + " file system)"};
 }
 
 // Why the system said "Operation not permitted", where the file's own marks
@@ -362,6 +364,7 @@ void Save(const std::string& FileName, std::string_view Bytes)
     struct stat Old {};
     if (::stat(Target.c_str(), &Old) != 0) {
         Check(errno == ENOENT);
+        RefuseKernelFile(Target, false);
         Replace(Target, Bytes, nullptr);
         return;
     }
@@ -369,7 +372,7 @@ void Save(const std::string& FileName, std::string_view Bytes)
         throw TSystemError{EISDIR};
     if (!S_ISREG(Old.st_mode))
         throw TSystemError{EINVAL};
-    RefuseKernelFile(Target);
+    RefuseKernelFile(Target, true);
     // A replace would slip past a file that is not ours to write.
     Check(::access(Target.c_str(), W_OK) == 0);
     if (Old.st_nlink > 1) {

@@ -210,6 +210,9 @@ TEST_F(SafeSaveTest, AnUnwritableTargetIsRefusedWithTheSystemsReason)
     // or directory", the system's word for the first, is not the reason.
     EXPECT_EQ(MessageOf("/proc/self/status", "x"),
               "Cannot create file /proc/self/status\nNot a file on a disk: the kernel makes up its text (proc file system)");
+    // The save dialog adds ".htm" to a name without an extension.
+    EXPECT_EQ(MessageOf("/proc/self/status.htm", "x"), "Cannot create file /proc/self/status.htm\n"
+                                                        "Not a folder on a disk: the kernel makes up its files (proc file system)");
     EXPECT_EQ(Names(), "fifo.htm,folder");
 }
 
