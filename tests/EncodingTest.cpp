@@ -337,6 +337,8 @@ TEST(Encoding, ReadFileTextLeavesTheDecodingForLater)
         {"\xFF\xFE<\0p\0>\0"s, nullptr},
         {"\xFE\xFF\0<\0p\0>\x20\xAC"s, nullptr},
         {"<\0p\0"s, &Utf16LE},  // chosen, without its byte order mark
+        {"<\0p\0>\0\x17\x04"s, nullptr},   // detected without one
+        {"\0<\0p\0>\x04\x17"s, nullptr},
         {"<meta charset=koi8-r>\xF0\xD2\xC9", nullptr},
         {"caf\xE9", &Koi8},
         {"\x82\xA0", &ShiftJis},  // two bytes make one character
