@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/FileCharacters.h"
 #include "platform/LongLines.h"
 #include "platform/RichEdit.h"
 #include "platform/StyleFormats.h"
@@ -99,7 +100,7 @@ bool HasFormat(const QTextDocument& Document, int Start, int End, const QTextCha
                 return true;
             if (Fragment.position() + Fragment.length() <= Start)
                 continue;
-            QTextCharFormat Wanted = Format;
+            QTextCharFormat Wanted = LookKeepingFileMark(Fragment.charFormat(), Format);
             if (Merge) {
                 Wanted = Fragment.charFormat();
                 Wanted.merge(Format);
@@ -130,7 +131,7 @@ void ApplyFormat(QTextDocument& Document, int Start, int End, const QTextCharFor
         if (Merge)
             Piece.mergeCharFormat(Format);
         else
-            Piece.setCharFormat(Format);
+            SetLook(Piece, Format);
         Piece.endEditBlock();
         From = To;
     }
@@ -157,7 +158,7 @@ TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
 void TLiveColouring::KeyEdited()
 {
     HighlightTag(GetTagAtCaret());
-    FKeyColoured = true;
+    FChangeColoured = true;
 }
 
 void TLiveColouring::EditorChange()
@@ -165,7 +166,7 @@ void TLiveColouring::EditorChange()
     if (FColouring)
         return;
     const bool Recorded = std::exchange(FChangeRecorded, false);
-    if (std::exchange(FKeyColoured, false))
+    if (std::exchange(FChangeColoured, false))
         return;
     if (!Recorded && FEditor.document()->isUndoRedoEnabled())
         return;

@@ -25,6 +25,9 @@ public:
     void KeyEdited();
     // The selection-change handler: moving the caret colours nothing.
     void EditorSelectionChange();
+    // The change now being made coloured itself (Replace All colours each
+    // replacement as it makes it): it is not coloured again at the caret.
+    void ChangeColoured() { FChangeColoured = true; }
 
     // Finds the range at the caret, sets TagStart and TagEnd, and returns its
     // text.
@@ -48,6 +51,7 @@ private:
     bool FColouring = false;
     // Set when the change being reported added an undo step.
     bool FChangeRecorded = false;
-    // Set when the change being reported was a key's, coloured already.
-    bool FKeyColoured = false;
+    // Set when the change being reported was coloured already: a key's, or
+    // one that says so.
+    bool FChangeColoured = false;
 };

@@ -12,6 +12,7 @@
 
 #include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
+#include "platform/FileCharacters.h"
 #include "platform/LongLines.h"
 
 namespace {
@@ -426,7 +427,7 @@ public:
         for (const auto& [Before, After] : Known)
             if (Before == Base)
                 return After;
-        Known.emplace_back(Base, Composed(Composed(Base, A, FColouring), B, FColouring));
+        Known.emplace_back(Base, LookKeepingFileMark(Base, Composed(Composed(Base, A, FColouring), B, FColouring)));
         return Known.back().second;
     }
 
@@ -639,7 +640,7 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
             // (A selection's format is that of its last character.)
             int Change;
             const TCover Cover = OldCover.At(Match.Start + Match.Length - 1, Change);
-            Cursor.insertText(Match.Replacement, Composer.Of(Cursor.charFormat(), Cover));
+            Cursor.insertText(Match.Replacement, Composer.Of(WithoutFileMark(Cursor.charFormat()), Cover));
         }
         if (J % Every == 0)
             Report(15 + static_cast<int>(60 * J / Matches.size()));

@@ -26,6 +26,7 @@
 #include "colour/RtfConv.h"
 #include "platform/Dialogs.h"
 #include "platform/ScreenColours.h"
+#include "platform/FileCharacters.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
 #include "platform/LongLines.h"
@@ -37,20 +38,6 @@ namespace {
 // property of its block format. Qt gives a block split in two the format of
 // the first half to both, so a new line takes the break of its own line.
 constexpr int LineBreakProperty = QTextFormat::UserProperty + 1;
-// A character shown for a carriage return that ends no line carries this:
-// only such a character is a CR in the file, not one typed or pasted.
-constexpr int LoneCarriageReturnProperty = QTextFormat::UserProperty + 2;
-
-// The file text of part of a fragment: its shown carriage returns back to CRs
-// when the fragment is one of them.
-std::u16string FragmentFileText(const QTextFragment& Fragment, int From, int To)
-{
-    std::u16string Text = Fragment.text().mid(From - Fragment.position(), To - From).toStdU16String();
-    if (Fragment.charFormat().hasProperty(LoneCarriageReturnProperty))
-        std::replace(Text.begin(), Text.end(), ShownCarriageReturn, u'\r');
-    return Text;
-}
-
 const char* LineBreakString(TLineBreak Break)
 {
     return Break == TLineBreak::Lf ? "\n" : "\r\n";
@@ -102,6 +89,30 @@ bool FormatBefore(const TRtfFormat& A, const TRtfFormat& B)
 {
     return std::tie(A.Bold, A.Italic, A.Underline, A.Color.Red, A.Color.Green, A.Color.Blue, A.HalfPoints, A.FontName) <
            std::tie(B.Bold, B.Italic, B.Underline, B.Color.Red, B.Color.Green, B.Color.Blue, B.HalfPoints, B.FontName);
+}
+
+// Takes Cursor's selection away. Where it took line breaks with it, the line
+// it leaves ends as the last line it reached into did: each break is its
+// line's own, and Qt keeps the first line's.
+void RemoveSelection(QTextCursor& Cursor)
+{
+    if (!Cursor.hasSelection())
+        return;
+    QTextDocument& Document = *Cursor.document();
+    const QTextBlock First = Document.findBlock(Cursor.selectionStart());
+    const QTextBlock Last = Document.findBlock(Cursor.selectionEnd());
+    const QVariant LastBreak = Last.blockFormat().property(LineBreakProperty);
+    Cursor.beginEditBlock();
+    Cursor.removeSelectedText();
+    if (First != Last && Cursor.block().blockFormat().property(LineBreakProperty) != LastBreak) {
+        QTextBlockFormat Joined = Cursor.blockFormat();
+        if (LastBreak.isValid())
+            Joined.setProperty(LineBreakProperty, LastBreak);
+        else
+            Joined.clearProperty(LineBreakProperty);
+        Cursor.setBlockFormat(Joined);
+    }
+    Cursor.endEditBlock();
 }
 
 } // namespace
@@ -212,15 +223,19 @@ void TRichEdit::InsertConverted(TConversion& Conversion, const std::string& Byte
         InsertPlainFileText(File.Text);
 }
 
+// Every piece of a long line carries the line's break: the line that Enter
+// splits off a piece takes it, as it takes that of a line held whole.
 void TRichEdit::MarkOwnLineBreaks(const TLineBreaks& Breaks)
 {
     QTextBlockFormat Own;
     for (const auto& [Line, Break] : Breaks.Others) {
         if (static_cast<int>(Line) >= FLines->LineCount())
             break;
-        const QTextBlock Block = LastBlockOfLine(FLines->FirstBlockOf(static_cast<int>(Line)));
         Own.setProperty(LineBreakProperty, static_cast<int>(Break));
-        QTextCursor(Block).mergeBlockFormat(Own);
+        const QTextBlock First = FLines->FirstBlockOf(static_cast<int>(Line));
+        const QTextBlock End = LastBlockOfLine(First).next();
+        for (QTextBlock Piece = First; Piece != End; Piece = Piece.next())
+            QTextCursor(Piece).mergeBlockFormat(Own);
     }
 }
 
@@ -631,7 +646,9 @@ void TRichEdit::SetSelText(const QString& Value)
     QTextCursor Cursor = textCursor();
     Cursor.beginEditBlock();
     const int From = Cursor.selectionStart();
-    Cursor.insertText(Value);
+    const QTextCharFormat Format = WithoutFileMark(Cursor.charFormat());
+    RemoveSelection(Cursor);
+    InsertFileText(Cursor, Value, Format);
     FitInsertedLines(From, Cursor.position());
     Cursor.endEditBlock();
     setTextCursor(Cursor);
@@ -671,7 +688,10 @@ int TRichEdit::FindText(const QString& SearchStr, int StartPos, int Length, TSea
 
 void TRichEdit::CutToClipboard()
 {
-    cut();
+    if (!textCursor().hasSelection())
+        return;
+    copy();
+    ClearSelection();
 }
 
 void TRichEdit::CopyToClipboard()
@@ -687,7 +707,8 @@ void TRichEdit::PasteFromClipboard()
 
 void TRichEdit::ClearSelection()
 {
-    textCursor().removeSelectedText();
+    QTextCursor Cursor = textCursor();
+    RemoveSelection(Cursor);
 }
 
 bool TRichEdit::CanUndo() const
@@ -802,17 +823,14 @@ void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& In
     size_t Length = 0;
     for (const TRtfRun& Run : Inserted)
         Length += Run.Text.size();
-    QString Shown;
-    Shown.reserve(static_cast<qsizetype>(Length));
+    QString All;
+    All.reserve(static_cast<qsizetype>(Length));
     for (const TRtfRun& Run : Inserted)
-        Shown += QStringView(Run.Text);
-    // Runs carry every line break as "\n" already: a carriage return in them
-    // ends no line, even one that a "\n" follows.
-    Shown.replace(u'\r', QChar(ShownCarriageReturn));
+        All += QStringView(Run.Text);
 
     const QTextCharFormat NoFormat;
     Cursor.beginEditBlock();
-    Cursor.removeSelectedText();
+    RemoveSelection(Cursor);
     const int Start = Cursor.position();
     qsizetype From = 0;
     for (const TRtfRun& Run : Inserted) {
@@ -821,32 +839,15 @@ void TRichEdit::InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& In
             Known = Formats.emplace(Run.Format, CharFormatOf(Run.Format)).first;
         const QTextCharFormat& Format = Plain ? NoFormat : Known->second;
         const auto Size = static_cast<qsizetype>(Run.Text.size());
-        if (Run.Text.find(u'\r') == std::u16string::npos)
-            Cursor.insertText(QString::fromRawData(Shown.constData() + From, Size), Format);
+        const QStringView Text = QStringView(All).mid(From, Size);
+        if (NeedsStandIns(Text))
+            InsertFileText(Cursor, Text, Format);
         else
-            InsertWithCarriageReturns(Cursor, QStringView(Shown).mid(From, Size), Run.Text, Format);
+            Cursor.insertText(QString::fromRawData(Text.data(), Size), Format);
         From += Size;
     }
     FitInsertedLines(Start, Cursor.position());
     Cursor.endEditBlock();
-}
-
-// Each shown carriage return goes in marked as one, the text around it in
-// Format.
-void TRichEdit::InsertWithCarriageReturns(QTextCursor& Cursor, QStringView Shown, std::u16string_view Text,
-                                          const QTextCharFormat& Format)
-{
-    QTextCharFormat Return = Format;
-    Return.setProperty(LoneCarriageReturnProperty, true);
-    size_t Start = 0;
-    for (size_t Cr; (Cr = Text.find(u'\r', Start)) != std::u16string_view::npos; Start = Cr + 1) {
-        if (Cr > Start)
-            Cursor.insertText(Shown.mid(static_cast<qsizetype>(Start), static_cast<qsizetype>(Cr - Start)).toString(),
-                              Format);
-        Cursor.insertText(QString(QChar(ShownCarriageReturn)), Return);
-    }
-    if (Start < Text.size())
-        Cursor.insertText(Shown.mid(static_cast<qsizetype>(Start)).toString(), Format);
 }
 
 void TRichEdit::InsertPlainFileText(std::u16string_view FileText)
@@ -926,6 +927,38 @@ void TRichEdit::dropEvent(QDropEvent* Event)
 
 namespace {
 
+// Backspace takes the selection, else the character before the caret: a
+// line break as RemoveSelection takes one, and a character beyond U+FFFF
+// whole. (Qt's own takes it whole only when both its halves lie in one
+// fragment of the document, and a colouring may give them two: half a
+// character would be left, which no encoding can save.)
+void ErasePreviousCharacter(QTextCursor& Cursor)
+{
+    const QTextDocument& Document = *Cursor.document();
+    const int At = Cursor.position();
+    if (!Cursor.hasSelection() && At >= 2 && Document.characterAt(At - 1).isLowSurrogate() &&
+        Document.characterAt(At - 2).isHighSurrogate())
+        Cursor.setPosition(At - 2, QTextCursor::KeepAnchor);
+    else if (!Cursor.hasSelection() && At > 0 && Cursor.atBlockStart())
+        Cursor.setPosition(At - 1, QTextCursor::KeepAnchor);
+    if (Cursor.hasSelection())
+        RemoveSelection(Cursor);
+    else
+        Cursor.deletePreviousChar();
+}
+
+// Delete: the selection, else the character behind the caret, a line break
+// as RemoveSelection takes one.
+void EraseNextCharacter(QTextCursor& Cursor)
+{
+    if (!Cursor.hasSelection() && Cursor.atBlockEnd() && !Cursor.atEnd())
+        Cursor.setPosition(Cursor.position() + 1, QTextCursor::KeepAnchor);
+    if (Cursor.hasSelection())
+        RemoveSelection(Cursor);
+    else
+        Cursor.deleteChar();
+}
+
 bool IsBlank(QChar C)
 {
     return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
@@ -990,28 +1023,31 @@ TRichEdit::TKeyEdit TRichEdit::KeyEditOf(const QKeyEvent* Event) const
     switch (Event->key()) {
     case Qt::Key_Backspace:
         if (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)
-            return {TKeyKind::ErasingBack, {}, [](QTextCursor& C) { C.deletePreviousChar(); }};
+            return {TKeyKind::ErasingBack, {}, ErasePreviousCharacter};
         return {};
     case Qt::Key_Delete:
         if (Modifiers == Qt::NoModifier)
-            return {TKeyKind::ErasingForward, {}, [](QTextCursor& C) { C.deleteChar(); }};
+            return {TKeyKind::ErasingForward, {}, EraseNextCharacter};
         return {};
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Shift+Enter too: Qt's control would put in a line separator, which
         // the file would get as a line break that the control does not count.
         if (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)
-            return {TKeyKind::Typing, Event->text(), [](QTextCursor& C) { C.insertBlock(); }};
+            return {TKeyKind::Typing, Event->text(), [](QTextCursor& C) {
+                        RemoveSelection(C);
+                        C.insertBlock();
+                    }};
         return {};
     default:
         if (overwriteMode() || !IsTypedText(Event))
             return {};
         // A typed character takes the format of the one before it, but not
-        // the mark of a carriage return from the file.
+        // the mark of a stand-in for a character of the file.
         return {TKeyKind::Typing, Event->text(), [Text = Event->text()](QTextCursor& C) {
-                    QTextCharFormat Typed = C.charFormat();
-                    Typed.clearProperty(LoneCarriageReturnProperty);
+                    QTextCharFormat Typed = WithoutFileMark(C.charFormat());
                     Typed.clearProperty(QTextFormat::ObjectType);
+                    RemoveSelection(C);
                     C.insertText(Text, Typed);
                 }};
     }
@@ -1050,13 +1086,15 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* Event)
 
 // A key that Qt's control edits for; the live colouring answers its change
 // as it answers any other. A line break that it typed ends a line, as one
-// typed here does.
+// typed here does. A key that only moved the caret, into a piece or not,
+// typed nothing.
 void TRichEdit::AnswerKey(const std::function<void()>& Key)
 {
     const int From = textCursor().selectionStart();
+    const int Revision = document()->revision();
     Key();
     const QTextBlock Typed = textCursor().block();
-    if (Typed.position() <= From || !IsContinuation(Typed))
+    if (document()->revision() == Revision || Typed.position() <= From || !IsContinuation(Typed))
         return;
     QTextCursor Step = textCursor();
     Step.joinPreviousEditBlock();

@@ -217,8 +217,6 @@ private:
 
     using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
     void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
-    static void InsertWithCarriageReturns(QTextCursor& Cursor, QStringView Shown, std::u16string_view Text,
-                                          const QTextCharFormat& Format);
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
     void FitInsertedLines(int From, int To);

@@ -235,3 +235,40 @@ TEST_F(LongLineEditing, TheNextPageForgetsThePieces)
     L.Edit.clear();
     EXPECT_EQ(L.Edit.Lines().LineCount(), 1);
 }
+
+// A long last line with no line break after it: the keys that only move the
+// caret leave the page unmodified and its bytes its own, and a key typed at
+// its end adds that key alone.
+TEST_F(LongLineEditing, MovingIntoALastLineWithoutABreakChangesNothing)
+{
+    const std::string Unended = "<p>" + std::string(5000, 'x') + "</p>";
+    QFile File(FileName());
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Unended.data(), static_cast<qint64>(Unended.size()));
+    File.close();
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } Moves[] = {
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},
+        {"Ctrl+Shift+End", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier},
+        {"End", Qt::Key_End, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier},
+    };
+    for (const auto& Move : Moves) {
+        SCOPED_TRACE(Move.Name);
+        TLoaded L(FileName());
+        ASSERT_TRUE(L.Edit.Lines().HasContinuations());
+        for (int Times = 0; Times < 3; ++Times)
+            QTest::keyClick(&L.Edit, Move.Key, Move.Modifiers);
+        EXPECT_FALSE(L.Edit.Modified());
+        EXPECT_EQ(L.Edit.Lines().LineCount(), 1);
+        EXPECT_EQ(L.Bytes(), Unended);
+    }
+    TLoaded L(FileName());
+    QTest::keyClick(&L.Edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&L.Edit, "<b>");
+    EXPECT_EQ(L.Bytes(), Unended + "<b>");
+}

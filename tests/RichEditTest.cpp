@@ -377,6 +377,36 @@ TEST_F(RichEditTest, KeysTypedBehindACarriageReturnFromTheFileAreThemselves)
     EXPECT_EQ(Edit.document()->blockCount(), 2);
 }
 
+// Qt's document takes a CR, U+2029, U+FDD0 and U+FDD1 for its own structure.
+// Each of them that a file holds comes back as itself: on a save with no
+// edit, and after keys typed on its line and on the line before, which the
+// live colouring colours again.
+TEST_F(RichEditTest, CharactersTheDocumentTakesForStructureComeBackAsThemselves)
+{
+    const std::string Page = "<p>a</p>\n<p>one\xE2\x80\xA9two \xEF\xB7\x90 th\rree\xEF\xB7\x91</p>\n";
+    const std::string Edited = "<p>aZ</p>\n<p>oneY\xE2\x80\xA9two \xEF\xB7\x90 th\rree\xEF\xB7\x91</p>\n";
+    for (const char* Extension : Extensions) {
+        SCOPED_TRACE(Extension);
+        Load(Page, QString("page") + Extension);
+        WaitForTheLoad(Edit);
+        Edit.SetPlainText(true);
+        ASSERT_EQ(Edit.Encoding(), Utf8Encoding());
+        EXPECT_EQ(Edit.Lines().LineCount(), 3);
+        EXPECT_EQ(Edit.FileBytes(), Page);
+
+        auto* Colouring = new TLiveColouring(Edit);
+        Edit.SetSelStart(4);
+        QTest::keyClicks(&Edit, "Z");
+        Edit.SetSelStart(Edit.Lines().FirstBlockOf(1).position() + 6);
+        QTest::keyClicks(&Edit, "Y");
+        EXPECT_EQ(Edit.FileBytes(), Edited);
+        Edit.undo();
+        Edit.undo();
+        EXPECT_EQ(Edit.FileBytes(), Page);
+        delete Colouring;
+    }
+}
+
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
 {
     const QString Missing = Dir.filePath("missing.htm");
@@ -1130,6 +1160,30 @@ TEST_F(EncodingTest, ZeroByteIsRefusedSayingWhere)
         const std::string Message = MessageOf([&] { Edit.LoadFromFile(Dir.filePath("nul.htm")); });
         EXPECT_EQ(Message.rfind("Failed to Load Stream\nThe file holds a zero byte at offset ", 0), 0u) << Message;
         EXPECT_EQ(Edit.Text(), "<p>kept</p>");
+    }
+}
+
+// Joining two lines takes away the break between them: the joined line ends
+// as the second did.
+TEST_F(EncodingTest, JoinedLinesEndAsTheSecondDid)
+{
+    struct TCase {
+        const char* Name;
+        int Caret;
+        Qt::Key Key;
+        const char* Saved;
+    } const Cases[] = {
+        {"Delete behind the LF line", 8, Qt::Key_Delete, "<p>a</p><p>b</p>\r\n<p>c</p>\n<p>d</p>"},
+        {"Backspace before the CR LF line", 9, Qt::Key_Backspace, "<p>a</p><p>b</p>\r\n<p>c</p>\n<p>d</p>"},
+        {"Delete behind the CR LF line", 17, Qt::Key_Delete, "<p>a</p>\n<p>b</p><p>c</p>\n<p>d</p>"},
+        {"Backspace before the last line", 27, Qt::Key_Backspace, "<p>a</p>\n<p>b</p>\r\n<p>c</p><p>d</p>"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Load("<p>a</p>\n<p>b</p>\r\n<p>c</p>\n<p>d</p>", "joined.htm");
+        Edit.SetSelStart(Case.Caret);
+        QTest::keyClick(&Edit, Case.Key);
+        EXPECT_EQ(Save(), Case.Saved);
     }
 }
 
