@@ -526,8 +526,12 @@ void THtmlForm::FormShow()
         LoadDocument(FFileName);
         TProgramState::AddRecentFile(FFileName);
     } else {
+        // What the program puts in a new document is no edit of the user's,
+        // and no step to undo.
+        FEditor->document()->setUndoRedoEnabled(false);
         FEditor->selectAll();
         InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
+        FEditor->document()->setUndoRedoEnabled(true);
         FEditor->SetEncoding(NewDocumentEncoding());
     }
     FEditor->SetModified(false);

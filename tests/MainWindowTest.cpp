@@ -144,6 +144,23 @@ TEST(StartUp, WithoutArgumentsShowsTheColouredTemplate)
     EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
 }
 
+// The template is what the program puts in a new document, not an edit of
+// the user's: Undo finds nothing to take back, and leaves it coloured and
+// unmodified.
+TEST(StartUp, TheTemplateIsNoStepToUndo)
+{
+    TWindow W;
+    EXPECT_FALSE(W.Editor().CanUndo());
+    const QString Before = Formats(W.Editor());
+    W.Editor().setFocus();
+    QTest::keyClick(&W.Editor(), Qt::Key_Z, Qt::ControlModifier);
+    W.Form->EditUndo1Execute(nullptr);
+    EXPECT_EQ(W.Editor().Text(), TemplateText);
+    EXPECT_EQ(Formats(W.Editor()), Before);
+    EXPECT_FALSE(W.Editor().Modified());
+    EXPECT_EQ(ShownCaption(*W.Form), "Quorvane Markwright - Untitled");
+}
+
 TEST(StartUp, WithAnExistingPageShowsItColouredAndLeavesTheClipboard)
 {
     QTemporaryDir Dir;
