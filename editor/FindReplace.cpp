@@ -137,12 +137,16 @@ void TFindReplace::ReplaceAll(const TSearchRequest& Request, const QString& Repl
         Work.Progress = [&](int Percent) { Progress.Set(Percent); };
         Replaced = ReplaceAllIn(*FEditor.document(), Work,
                                 [this](const TTagEnds& Ends) { return FColouring.LookOf(Ends); });
-        if (Replaced.Count > 0) {
-            FEditor.setFocus();
-            FEditor.SetSelStart(Replaced.Caret);
-        }
     }
+    // The caret goes behind the last replacement once the step is whole: in
+    // it, Qt would measure the caret against lines not yet laid out again.
+    if (Replaced.Count > 0)
+        FColouring.ChangeColoured();
     Step.endEditBlock();
+    if (Replaced.Count > 0) {
+        FEditor.setFocus();
+        FEditor.SetSelStart(Replaced.Caret);
+    }
     FEditor.ensureCursorVisible();
     FReport(ReplacedMessage(Replaced.Count));
 }

@@ -1,6 +1,8 @@
 // The editing commands through the real widgets: tag insertion, the special
 // tag editor, find and replace.
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <set>
 
 #include "EditorWindow.h"
+#include "Loading.h"
 #include "editor/FindDialogs.h"
 #include "editor/TextSearch.h"
 #include "platform/LongLines.h"
@@ -499,6 +502,38 @@ TEST(FindAndReplace, EveryReplacementIsColouredAtItsPlace)
     QTest::mouseClick(W.Form->ReplaceDialog1().ReplaceAllBtn, Qt::LeftButton);
     ASSERT_EQ(E.Text(), "<#i> <#i> y");
     EXPECT_EQ(Codes(E), "SSSSMSSSSMM") << Formats(E).toStdString();
+}
+
+// The caret stands in a line held in pieces, just typed into, which Replace
+// All cuts anew:
+// it goes behind the last replacement once the line is laid out again, and
+// the replacement is coloured as before.
+TEST(FindAndReplace, ReplaceAllWithTheCaretInALongLine)
+{
+    QTemporaryDir Dir;
+    QString Line;
+    while (Line.size() < 3 * LongLineLength)
+        Line += "<td>a>b</td> ";
+    QFile File(Dir.filePath("long.htm"));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(("<p>x</p>\n" + Line + "\n").toUtf8());
+    File.close();
+    TEditorWindow W;
+    W.Form->OpenFile(File.fileName());
+    WaitForTheLoad(W.Editor());
+    TRichEdit& E = W.Editor();
+    ASSERT_TRUE(E.Lines().HasContinuations());
+    E.SetSelStart(E.Lines().FirstBlockOf(1).position());
+    QTest::keyClicks(&E, ";a");
+    Line.prepend(";a");
+    W.Form->Action("EditReplace1")->trigger();
+    W.Form->ReplaceDialog1().FindEdit->setText("a>");
+    W.Form->ReplaceDialog1().ReplaceEdit->setText("<i>");
+    QTest::mouseClick(W.Form->ReplaceDialog1().ReplaceAllBtn, Qt::LeftButton);
+    const int Count = static_cast<int>(Line.count("a>"));
+    EXPECT_EQ(E.Text(), "<p>x</p>\n" + QString(Line).replace("a>", "<i>") + "\n");
+    EXPECT_EQ(E.TextIndexOf(E.SelStart()), static_cast<int>(E.Text().lastIndexOf("<i>")) + 3);
+    EXPECT_EQ(W.Form->statusBar()->currentMessage(), QString("Replaced %1 occurrences.").arg(Count));
 }
 
 // The options beside the two boxes: backwards, round the end, regular
