@@ -407,6 +407,25 @@ TEST_F(RichEditTest, CharactersTheDocumentTakesForStructureComeBackAsThemselves)
     }
 }
 
+// A character beyond U+FFFF whose halves lie in two fragments (a colouring
+// can cut there) goes whole with one Backspace: half of one no encoding saves.
+TEST_F(RichEditTest, BackspaceTakesACharacterBeyondUffffWholeAcrossFragments)
+{
+    Load("<p>a</p>", "page.htm");
+    WaitForTheLoad(Edit);
+    QTextCursor Cursor(Edit.document());
+    Cursor.setPosition(4);
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    Cursor.insertText(QString(QChar(0xD83D)), Bold);
+    Cursor.insertText(QString(QChar(0xDE00)), QTextCharFormat());
+    Edit.setTextCursor(Cursor);
+    QTest::keyClick(&Edit, Qt::Key_Backspace);
+    EXPECT_EQ(Edit.Text(), "<p>a</p>");
+    QTest::keyClick(&Edit, Qt::Key_Backspace);
+    EXPECT_EQ(Edit.Text(), "<p></p>");
+}
+
 TEST_F(RichEditTest, FailedLoadLeavesTheControlAsItWas)
 {
     const QString Missing = Dir.filePath("missing.htm");
