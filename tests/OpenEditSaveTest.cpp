@@ -360,7 +360,11 @@ private:
             {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier},
         };
         if (FRandom.OneIn(3)) {
-            const int To = FRandom.Below(FEdit.TextLength() + 1);
+            // Where a click can put it: never between the halves of a
+            // character beyond U+FFFF.
+            int To = FRandom.Below(FEdit.TextLength() + 1);
+            if (FEdit.document()->characterAt(To).isLowSurrogate())
+                ++To;
             Log << " click " << To;
             FEdit.SetSelStart(To);
             return;
@@ -473,8 +477,8 @@ TEST(OpenEditSave, BytesAreTheFilesOwnPlusTheEditsNotUndone)
     const int FirstSeed = Setting("MARKWRIGHT_OPEN_EDIT_SAVE_SEED", 1);
     const bool Verbose = Setting("MARKWRIGHT_OPEN_EDIT_SAVE_VERBOSE", 0) != 0;
     QTemporaryDir Dir;
-    int Steps = 0;
-    for (int Seed = FirstSeed; Seed < FirstSeed + Cases; ++Seed) {
+    int Files = 0, Steps = 0;
+    for (int Seed = FirstSeed; Seed < FirstSeed + Cases; ++Seed, ++Files) {
         TGenerator Random(static_cast<quint32>(Seed));
         const QString FileName = Dir.filePath(Random.OneIn(5) ? "page.txt" : "page.htm");
         TSession Session(Random, FileName, Random.File());
@@ -490,5 +494,5 @@ TEST(OpenEditSave, BytesAreTheFilesOwnPlusTheEditsNotUndone)
         if (::testing::Test::HasFailure())
             break;
     }
-    std::printf("open-edit-save: %d files, %d edits\n", Cases, Steps);
+    std::printf("open-edit-save: %d files, %d edits\n", Files, Steps);
 }
