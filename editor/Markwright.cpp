@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QSessionManager>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -575,7 +576,14 @@ TEncoding THtmlForm::NewDocumentEncoding()
 
 void THtmlForm::EditPaste1Execute(QObject*)
 {
+    // Qt waits some seconds for a program that holds the clipboard and
+    // gives nothing when it does not answer: say so rather than nothing.
+    constexpr qint64 NoAnswerMs = 4000;
+    QElapsedTimer Asked;
+    Asked.start();
     const QString Text = ClipboardText();
+    if (Text.isEmpty() && Asked.elapsed() >= NoAnswerMs)
+        throw Exception("Nothing was pasted: the program that holds the clipboard did not answer.");
     if (Text.isEmpty())
         return;  // and what the clipboard holds, an image say, stays
     const std::string Document = HtmlRtfDocument(Text.toStdU16String());
