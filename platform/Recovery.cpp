@@ -80,30 +80,13 @@ QString Unescaped(const QByteArray& Value)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(Value));
 }
 
-std::string EncodingLabel(const TEncoding& Encoding)
-{
-    switch (Encoding.Kind) {
-    case TEncodingKind::Cp1252:
-        return "windows-1252";
-    case TEncodingKind::Utf8:
-        return "utf-8";
-    case TEncodingKind::Utf16LE:
-        return "utf-16le";
-    case TEncodingKind::Utf16BE:
-        return "utf-16be";
-    case TEncodingKind::Legacy:
-        break;
-    }
-    return Encoding.Name;
-}
-
 QByteArray InfoOf(const QString& DocumentName, const QString& DataName, const TRecoveryNote& Note)
 {
     QByteArray Info = QByteArray(FormatLine) + "\n";
     Info += "Document=" + Escaped(DocumentName) + "\n";
     Info += "Data=" + Escaped(DataName) + "\n";
-    Info += "Text=" + QByteArray::fromStdString(EncodingLabel(Note.Text)) + "\n";
-    Info += "Encoding=" + QByteArray::fromStdString(EncodingLabel(Note.Encoding)) + "\n";
+    Info += "Text=" + QByteArray::fromStdString(CharsetLabel(Note.Text)) + "\n";
+    Info += "Encoding=" + QByteArray::fromStdString(CharsetLabel(Note.Encoding)) + "\n";
     Info += QByteArray("Bom=") + (Note.Encoding.Bom ? "1" : "0") + "\n";
     Info += QByteArray("LineBreak=") + (Note.LineBreak == "\n" ? "LF" : "CRLF") + "\n";
     if (Note.File.Exists)
