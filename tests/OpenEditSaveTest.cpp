@@ -329,7 +329,8 @@ public:
     }
 
     // The bytes saved are the file's own while nothing is changed, else the
-    // model's; the document is modified exactly when they differ.
+    // model's, and its lines are the model's; a page that only had its caret
+    // moved is not modified.
     void Check(const std::string& Log)
     {
         SCOPED_TRACE(Log);
