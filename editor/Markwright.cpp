@@ -574,8 +574,16 @@ TEncoding THtmlForm::NewDocumentEncoding()
 // ---------------------------------------------------------------------------
 // The coloured paste and the clipboard commands
 
+// A large text is coloured as a page is when it opens, on a thread of its
+// own, and goes in in batches while the window answers, showing the load's
+// progress; its RTF is written only when some program asks the clipboard for
+// it. Whole, either would hold the text several times over and keep the
+// window waiting for the lot.
 void THtmlForm::EditPaste1Execute(QObject*)
 {
+    constexpr qsizetype LargePaste = 1 << 18;
+    if (FEditor->Loading())
+        return;  // a page still coming in takes no paste
     // Qt waits some seconds for a program that holds the clipboard and
     // gives nothing when it does not answer: say so rather than nothing.
     constexpr qint64 NoAnswerMs = 4000;
@@ -586,6 +594,11 @@ void THtmlForm::EditPaste1Execute(QObject*)
         throw Exception("Nothing was pasted: the program that holds the clipboard did not answer.");
     if (Text.isEmpty())
         return;  // and what the clipboard holds, an image say, stays
+    if (Text.size() >= LargePaste) {
+        SetClipboardTextAndRtfOnDemand(Text, [](const QString& Held) { return HtmlRtfDocument(Held.toStdU16String()); });
+        FEditor->InsertColouredInBatches(Text.toStdU16String(), std::make_unique<THtmlTagToRtf>());
+        return;
+    }
     const std::string Document = HtmlRtfDocument(Text.toStdU16String());
     SetClipboardRtfAndText(Document, Text);
     FEditor->PasteFromClipboard();

@@ -29,6 +29,40 @@ void SetClipboardRtfAndText(const std::string& Rtf, const QString& Text)
     QGuiApplication::clipboard()->setMimeData(NewRtfAndTextData(Rtf, Text));
 }
 
+namespace {
+
+// The RTF offered as NewRtfAndTextData offers it, in the same order.
+class TRtfOnDemandData : public QMimeData {
+public:
+    TRtfOnDemandData(const QString& Text, std::function<std::string(const QString&)> Render)
+        : FRender(std::move(Render))
+    {
+        setText(Text);
+    }
+
+    QStringList formats() const override { return QStringList{RtfMimeType()} + QMimeData::formats(); }
+    bool hasFormat(const QString& Type) const override { return Type == RtfMimeType() || QMimeData::hasFormat(Type); }
+
+protected:
+    QVariant retrieveData(const QString& Type, QMetaType Kind) const override
+    {
+        if (Type != RtfMimeType())
+            return QMimeData::retrieveData(Type, Kind);
+        const std::string Rtf = FRender(text());
+        return QByteArray(Rtf.data(), static_cast<qsizetype>(Rtf.size()));
+    }
+
+private:
+    std::function<std::string(const QString&)> FRender;
+};
+
+} // namespace
+
+void SetClipboardTextAndRtfOnDemand(const QString& Text, std::function<std::string(const QString&)> Render)
+{
+    QGuiApplication::clipboard()->setMimeData(new TRtfOnDemandData(Text, std::move(Render)));
+}
+
 void SetClipboardText(const QString& Text)
 {
     QGuiApplication::clipboard()->setText(Text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class QMimeData;
@@ -16,6 +17,10 @@ QMimeData* NewRtfAndTextData(const std::string& Rtf, const QString& Text);
 
 // Replaces the clipboard's content by the RTF and the plain text.
 void SetClipboardRtfAndText(const std::string& Rtf, const QString& Text);
+// Replaces the clipboard's content by Text and the RTF that Render makes of
+// it, made only when the RTF is asked for: a large text's RTF is several
+// times its size.
+void SetClipboardTextAndRtfOnDemand(const QString& Text, std::function<std::string(const QString&)> Render);
 void SetClipboardText(const QString& Text);
 // The plain text of Data: its text, else the text of its RTF ("" when it
 // holds neither).

@@ -409,6 +409,10 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
     if (Held)
         return;
     const std::vector<TRunBatch> Batches = std::exchange(FHeldBatches, {});
+    if (FPasting) {
+        InsertPastedBatches(Batches, First, Last);
+        return;
+    }
     QTextCursor End(document());
     End.movePosition(QTextCursor::End);
     const int Caret = textCursor().position();
@@ -442,6 +446,97 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
     if (!AtTheEnd)
         verticalScrollBar()->setValue(Top);
     GoToTheLineToCome(AtTheEnd);
+}
+
+// Text put in at the caret comes in as a page does, but into the page that is
+// there: no line breaks of its own are marked, the undo history stays, and
+// the first batch, waited for, takes the selection's place.
+void TRichEdit::InsertColouredInBatches(std::u16string Text, std::unique_ptr<TSyntaxConversion> Conversion)
+{
+    if (FInBatches)
+        return;
+    const int Lines = FLines->LineCount() + static_cast<int>(std::count(Text.begin(), Text.end(), u'\n'));
+    Conversion->SetLineLimit(TLineLimit::llNone);
+    TFileText File;
+    File.Encoding = Utf8Encoding();
+    File.Text = std::move(Text);
+    const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
+    auto Paste = std::make_unique<TRunStream>(std::string(), std::move(File), std::move(Conversion), Ready);
+    TRunBatch First;
+    Paste->Take(First, true);
+    if (First.Failed)
+        throw Exception(First.Error);
+    FLoad = std::move(Paste);
+    FLoadFormats.clear();
+    FPasteAt = textCursor();
+    FPasting = true;
+    if (!First.Last)
+        BeginBatches(Lines);
+    InsertBatch(std::move(First), true);
+}
+
+// The batches join the undo step that the first one began. Those before the
+// last go in unannounced, as a load's do; the last is announced with the
+// caret behind it, as InsertRuns announces its text, so that what answers a
+// change (the live colouring) answers once, at the caret, and joins the step.
+// The first one's change of the modified state is announced at once, for the
+// window's title.
+// A long line is cut into pieces from its start as far as the text allows
+// (LongLines.h): the text behind the caret's place is kept on a line of its
+// own until the last batch, so that no cut is made before the pasted text
+// that follows it is in, and the pieces are those of the text put in whole.
+void TRichEdit::InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool First, bool Last)
+{
+    const auto InsertAll = [&](QTextCursor& Cursor) {
+        if (First)
+            Cursor.beginEditBlock();
+        else
+            Cursor.joinPreviousEditBlock();
+        if (First && !Last) {
+            RemoveSelection(Cursor);
+            FPasteRestApart = !Cursor.atBlockEnd();
+            if (FPasteRestApart) {
+                const int At = Cursor.position();
+                Cursor.insertBlock();
+                Cursor.setPosition(At);
+            }
+        }
+        for (const TRunBatch& Each : Batches)
+            InsertRunsAt(Cursor, Each.Runs, FLoadFormats, Each.Plain);
+        if (Last && std::exchange(FPasteRestApart, false)) {
+            Cursor.deleteChar();
+            SplitLongLines(*document(), Cursor.position(), Cursor.position());
+        }
+        Cursor.endEditBlock();
+    };
+    if (!Last) {
+        const bool WasModified = document()->isModified();
+        {
+            const QSignalBlocker Quiet(this);
+            InsertAll(FPasteAt);
+        }
+        if (!WasModified && document()->isModified())
+            emit modificationChanged(true);
+        return;
+    }
+    if (!First)
+        setTextCursor(FPasteAt);
+    QTextCursor Caret = textCursor();
+    InsertAll(Caret);
+    setTextCursor(Caret);
+    EndPaste();
+}
+
+void TRichEdit::EndPaste()
+{
+    FLoad.reset();
+    FLoadFormats.clear();
+    FHeldBatches.clear();
+    FPasting = false;
+    FPasteRestApart = false;
+    FPasteAt = QTextCursor();
+    EndBatches();
+    ensureCursorVisible();
 }
 
 // While the page comes in, a line is gone to once the lines behind it fill
@@ -491,6 +586,9 @@ void TRichEdit::AbandonLoad()
     FLoad.reset();
     FLoadFormats.clear();
     FHeldBatches.clear();
+    FPasting = false;
+    FPasteRestApart = false;
+    FPasteAt = QTextCursor();
     document()->setUndoRedoEnabled(true);
     EndBatches();
 }

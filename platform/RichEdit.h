@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 class QPrinter;
 class TScreenColours;
 class TRunStream;
+class TSyntaxConversion;
 class TConversion;
 class TLineIndex;
 struct TRunBatch;
@@ -70,6 +72,14 @@ public:
     const TLineIndex& Lines() const { return *FLines; }
     // The rest of the page goes in uncoloured, at once.
     void StopColouring();
+    // Puts Text in at the caret, in place of the selection, coloured by
+    // Conversion as the page of a file is coloured when it opens: on the
+    // stream's thread, in batches that go in while the window answers, with
+    // Loading, LoadDone and the signals of a load. It gives what InsertRuns
+    // gives with the runs of Conversion's document: one undo step, the caret
+    // behind the text. Raises, and changes nothing, when the text cannot be
+    // coloured.
+    void InsertColouredInBatches(std::u16string Text, std::unique_ptr<TSyntaxConversion> Conversion);
     // Puts the caret at the start of Line, counted from 0, with the line in
     // the middle of the view. A line still to come while Loading is gone to
     // when it comes in, the caret waiting at the end of the text meanwhile,
@@ -224,6 +234,8 @@ private:
     void BeginBatches(int Lines);
     void EndBatches();
     void InsertBatch(TRunBatch Batch, bool First = false);
+    void InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool First, bool Last);
+    void EndPaste();
     void AbandonLoad();
     void TakeBatches();
     void GoToTheLineToCome(bool Waiting);
@@ -248,6 +260,10 @@ private:
     TFormatCache FLoadFormats;
     std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
     bool FInBatches = false;
+    // The batches are text put in at FPasteAt, not a page of its own.
+    bool FPasting = false;
+    QTextCursor FPasteAt;
+    bool FPasteRestApart = false;  // the text behind FPasteAt is on a line of its own
     int FLoadLines = 0;
     int FLineToCome = -1;  // the line GoToLine waits for; -1 for none
 };

@@ -23,11 +23,13 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <memory>
+#include <random>
 
 #include "EditorWindow.h"
 #include "Loading.h"
 #include "editor/DocumentGuard.h"
 #include "editor/Pictures.h"
+#include "colour/RtfConv.h"
 #include "platform/LongLines.h"
 
 using namespace std::string_literals;
@@ -422,6 +424,153 @@ TEST(ColouredPaste, KeepsCharactersThatCodePage1252CannotHold)
     W.Form->Action("EditPaste1")->trigger();
     EXPECT_EQ(W.Editor().Text(), QString::fromUtf8("<b>\u2192 \U0001F600</b>"));
     ExpectTag(W.Editor(), 0, 3);
+}
+
+// ---------------------------------------------------------------------------
+// A large paste: coloured on a thread and put in in batches, as a page that
+// opens, with what the paste in one piece gives.
+
+// HTML of about Characters characters, from Seed: tags, comments, scripts,
+// entities, characters beyond code page 1252, the characters that Qt's
+// document takes for structure, tabs and no-break spaces, lines
+// ended by LF, CR LF or a lone CR, and now and then a line of many kilobytes.
+QString GeneratedPaste(unsigned Seed, int Characters)
+{
+    static const QStringList Pieces = {
+        "<p class=\"a\">", "</p>", "<!-- note -->", "&amp;", "&nbsp;", "some text ", "\t", "<a href='x.htm'>",
+        "</a>", "<#tag name=v>", QString::fromUtf8("caf\u00e9 "), QString(QChar(0xA0)), QString::fromUtf8("\u2192"),
+        QString::fromUtf8("\U0001F600"), "<b>", "</b>", "<style>p { color: red }</style>",
+        "<script>if (a < b) x();</script>", "<!DOCTYPE html>", "\"quoted\" ", "<img src=x alt='y'>", "<!-- open",
+        "-->", "&#8364;", "<", QString(QChar(0x2029)), QString(QChar(0xFDD0)), QString(QChar(0xFDD1))};
+    static const QStringList Breaks = {"\n", "\r\n", "\r"};
+    std::mt19937 Random(Seed);
+    QString Text;
+    int Unbroken = 0;  // pieces still to come before a line may break
+    while (Text.size() < Characters) {
+        if (Unbroken == 0 && Random() % 300 == 0)
+            Unbroken = 1000 + static_cast<int>(Random() % 3000);
+        if (Unbroken > 0)
+            --Unbroken;
+        else if (Random() % 6 == 0) {
+            Text += Breaks[static_cast<int>(Random() % Breaks.size())];
+            continue;
+        }
+        Text += Pieces[static_cast<int>(Random() % Pieces.size())];
+    }
+    return Text;
+}
+
+// A small page with Length characters from Start selected; Start -1 for its
+// end.
+void PrepareForPaste(TRichEdit& Editor, int Start = 17, int Length = 12)
+{
+    SetDocument(Editor, "<html>\n<body>\n<p>first</p>\n<p>second</p>\n</body>\n</html>", 0);
+    Select(Editor, Start < 0 ? Editor.TextLength() : Start, Length);
+}
+
+// Today's paste in one piece, as the Paste command makes it for a small text.
+void PasteInOnePiece(TRichEdit& Editor, const QString& Text)
+{
+    SetClipboardRtfAndText(HtmlRtfDocument(Text.toStdU16String()), Text);
+    Editor.PasteFromClipboard();
+}
+
+struct TPasted {
+    QString Text;
+    std::vector<TRtfRun> Runs;
+    int Blocks = 0, Caret = 0;
+    bool Modified = false;
+    bool operator==(const TPasted&) const = default;
+};
+
+TPasted PastedOf(const TRichEdit& Editor)
+{
+    return {Editor.FileTextBetween(0, Editor.TextLength()), Editor.Runs(0, Editor.TextLength()),
+            Editor.document()->blockCount(), Editor.SelStart(), Editor.Modified()};
+}
+
+// Generated texts from just above the size that is pasted in batches to
+// several megabytes; each is pasted by the Paste command in one window and
+// in one piece in another, over the same selection. The text, its formats,
+// the pieces of its long lines, the caret, the clipboard and the undo step
+// must be the same.
+TEST(LargePaste, GivesWhatThePasteInOnePieceGives)
+{
+    TWindow Batched, Whole;
+    // Seed, characters, and where the paste goes: over a selection across a
+    // line break, at the end of the page, at its start.
+    const std::tuple<unsigned, int, int, int> Cases[] = {
+        {1, 300000, 17, 12}, {2, 400000, -1, 0}, {3, 600000, 0, 0},
+        {4, 900000, 17, 12}, {5, 1500000, -1, 0}, {6, 3000000, 17, 12}};
+    for (const auto& [Seed, Characters, Start, Length] : Cases) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        const QString Text = GeneratedPaste(Seed, Characters);
+        PrepareForPaste(Whole.Editor(), Start, Length);
+        const TPasted Before = PastedOf(Whole.Editor());
+        PasteInOnePiece(Whole.Editor(), Text);
+        const QByteArray Rtf = QApplication::clipboard()->mimeData()->data("text/rtf");
+
+        PrepareForPaste(Batched.Editor(), Start, Length);
+        QApplication::clipboard()->setText(Text);
+        Batched.Form->Action("EditPaste1")->trigger();
+        EXPECT_TRUE(Batched.Editor().Loading()) << "pasted in one piece";
+        WaitForTheLoad(Batched.Editor());
+        QApplication::processEvents();
+
+        const TPasted Expected = PastedOf(Whole.Editor());
+        EXPECT_EQ(PastedOf(Batched.Editor()).Text, Expected.Text);
+        EXPECT_TRUE(PastedOf(Batched.Editor()) == Expected);
+        EXPECT_EQ(ClipboardFormats(), "text/plain,text/rtf");
+        EXPECT_EQ(QApplication::clipboard()->text(), Text);
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->data("text/rtf") == Rtf);
+
+        EXPECT_TRUE(Batched.Form->Action("EditUndo1")->isEnabled());
+        for (TWindow* W : {&Batched, &Whole}) {
+            W->Editor().undo();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(PastedOf(Batched.Editor()).Runs == Before.Runs);
+        EXPECT_EQ(PastedOf(Batched.Editor()).Text, Before.Text);
+        EXPECT_TRUE(PastedOf(Batched.Editor()) == PastedOf(Whole.Editor()));
+        // Where Qt puts the caret on a redo is its own affair.
+        for (TWindow* W : {&Batched, &Whole}) {
+            W->Editor().redo();
+            W->Editor().SetSelStart(0);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(PastedOf(Batched.Editor()) == PastedOf(Whole.Editor()));
+        EXPECT_TRUE(Batched.Messages.isEmpty()) << Batched.Messages.join('\n').toStdString();
+    }
+}
+
+// The window goes on answering while a large paste goes in: the command
+// returns with the paste under way, the progress shows, nothing else edits
+// the page meanwhile, and the page takes edits again once it is all in.
+TEST(LargePaste, GoesInWhileTheWindowAnswers)
+{
+    TWindow W;
+    PrepareForPaste(W.Editor());
+    const QString Text = GeneratedPaste(7, 3000000);
+    QApplication::clipboard()->setText(Text);
+    W.Form->Action("EditPaste1")->trigger();
+    ASSERT_TRUE(W.Editor().Loading());
+    EXPECT_LT(W.Editor().TextLength(), Text.size());
+    EXPECT_FALSE(W.Form->Action("EditUndo1")->isEnabled());
+    EXPECT_FALSE(W.Form->Action("EditPaste1")->isEnabled());
+    EXPECT_TRUE(W.Editor().isReadOnly());
+    int Turns = 0;
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Turns; });
+    Ticker.start(0);
+    WaitForTheLoad(W.Editor());
+    Ticker.stop();
+    EXPECT_GT(Turns, 1);
+    EXPECT_FALSE(W.Editor().isReadOnly());
+    EXPECT_TRUE(W.Form->Action("EditUndo1")->isEnabled());
+    EXPECT_TRUE(W.Form->isWindowModified());
+    QString Lines = Text;
+    Lines.replace("\r\n", "\n");
+    EXPECT_TRUE(W.Editor().FileTextBetween(17, W.Editor().SelStart()) == Lines) << "the caret is not behind the text";
 }
 
 // ---------------------------------------------------------------------------
