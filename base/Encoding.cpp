@@ -169,21 +169,8 @@ bool DecodeUtf8(std::string_view Bytes, std::u16string& Text, size_t& BadOffset)
         return false;
     Text.clear();
     Text.reserve(Bytes.size());
-    for (size_t I = 0; I < Bytes.size();) {
-        const auto B = static_cast<unsigned char>(Bytes[I]);
-        const int Length = B < 0x80 ? 1 : B < 0xE0 ? 2 : B < 0xF0 ? 3 : 4;
-        char32_t Code = Length == 1 ? B : B & (0x7F >> Length);
-        for (int K = 1; K < Length; ++K)
-            Code = (Code << 6) | (static_cast<unsigned char>(Bytes[I + K]) & 0x3F);
-        I += static_cast<size_t>(Length);
-        if (Code < 0x10000) {
-            Text += static_cast<char16_t>(Code);
-        } else {
-            Code -= 0x10000;
-            Text += static_cast<char16_t>(0xD800 + (Code >> 10));
-            Text += static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
-        }
-    }
+    for (size_t I = 0; I < Bytes.size();)
+        AppendUtf16(Text, ReadUtf8Character(Bytes, I));
     return true;
 }
 
@@ -336,21 +323,7 @@ bool EncodeUtf8(std::u16string_view Text, std::string& Bytes, size_t& BadIndex)
             }
             Code = 0x10000 + ((Code - 0xD800) << 10) + (Text[++I] - 0xDC00);
         }
-        if (Code < 0x80) {
-            Bytes += static_cast<char>(Code);
-        } else if (Code < 0x800) {
-            Bytes += static_cast<char>(0xC0 | (Code >> 6));
-            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Bytes += static_cast<char>(0xE0 | (Code >> 12));
-            Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
-        } else {
-            Bytes += static_cast<char>(0xF0 | (Code >> 18));
-            Bytes += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-            Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Bytes += static_cast<char>(0x80 | (Code & 0x3F));
-        }
+        AppendUtf8(Bytes, Code);
     }
     return true;
 }

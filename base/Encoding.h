@@ -7,6 +7,7 @@
 // back one to one), the decode refuses and says at which byte.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,55 @@ std::vector<TCharsetDeclaration> CharsetDeclarations(std::string_view Bytes);
 bool DeclarationAgrees(std::string_view Declared, const TEncoding& Encoding);
 // The name a page declares for Encoding: "utf-8", "windows-1251".
 std::string CharsetLabel(const TEncoding& Encoding);
+
+// The character whose valid UTF-8 bytes start at Bytes[At], moving At past
+// them: the one reading of UTF-8 sequences. Bytes that are not valid UTF-8
+// give a wrong character, but are never read beyond.
+inline char32_t ReadUtf8Character(std::string_view Bytes, size_t& At)
+{
+    const auto Lead = static_cast<unsigned char>(Bytes[At]);
+    if (Lead < 0x80) {
+        ++At;
+        return Lead;
+    }
+    const size_t Length = std::min<size_t>(Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4, Bytes.size() - At);
+    char32_t Code = Lead & (0x7F >> Length);
+    for (size_t K = 1; K < Length; ++K)
+        Code = (Code << 6) | (static_cast<unsigned char>(Bytes[At + K]) & 0x3F);
+    At += Length;
+    return Code;
+}
+
+// Code's UTF-16 units after Text: two, a surrogate pair, beyond U+FFFF.
+inline void AppendUtf16(std::u16string& Text, char32_t Code)
+{
+    if (Code < 0x10000) {
+        Text += static_cast<char16_t>(Code);
+    } else {
+        Text += static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));
+        Text += static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF));
+    }
+}
+
+// Code's UTF-8 bytes after Bytes. A lone surrogate gets its own three bytes.
+inline void AppendUtf8(std::string& Bytes, char32_t Code)
+{
+    if (Code < 0x80) {
+        Bytes += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        Bytes += static_cast<char>(0xC0 | (Code >> 6));
+        Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Bytes += static_cast<char>(0xE0 | (Code >> 12));
+        Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        Bytes += static_cast<char>(0xF0 | (Code >> 18));
+        Bytes += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Bytes += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Bytes += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+}
 
 // The offset of the first byte that is not part of valid UTF-8 (overlong
 // forms, surrogates and code points past U+10FFFF are not), or npos.

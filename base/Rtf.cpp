@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Codepage.h"
+#include "base/Encoding.h"
 #include "base/RtfEscape.h"
 
 namespace {
@@ -21,25 +22,6 @@ constexpr int DefaultHalfPoints = 24;
 // Font names: the reader collects them as UTF-16 and hands them out as UTF-8.
 // A lone surrogate is written as its own three bytes, so that any name the
 // reader produces survives the trip through the writer.
-
-void AppendUtf8(std::string& Out, char32_t C)
-{
-    if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-}
 
 bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C < 0xDC00; }
 bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C < 0xE000; }
@@ -56,16 +38,6 @@ std::string ToUtf8(std::u16string_view Text)
         }
     }
     return Out;
-}
-
-void AppendUtf16(std::u16string& Out, char32_t C)
-{
-    if (C < 0x10000) {
-        Out += static_cast<char16_t>(C);
-    } else {
-        Out += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
-        Out += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
-    }
 }
 
 // The length of the UTF-8 sequence at Text[I] and its code point; 0 when the
