@@ -269,6 +269,39 @@ std::string_view TMappedFile::View() const
     return FMap ? std::string_view(FMap, FSize) : std::string_view(FRead);
 }
 
+std::span<char> TMappedFile::Writable()
+{
+    if (FMap)
+        ReadMapped();
+    return FRead;
+}
+
+// Read into memory of the process's own, in large pages, in place of the
+// mapping: written pages of a private mapping would each be copied by a
+// fault of their own. The mapping goes first, so that the file is never
+// held twice.
+void TMappedFile::ReadMapped()
+{
+    CheckUncut();
+    const size_t Size = FSize;
+    munmap(const_cast<char*>(FMap), FSize);
+    ReleaseGuard(FGuard);
+    FMap = nullptr;
+    FSize = 0;
+    ReserveToFill(FRead, Size);
+    FRead.resize(Size);
+    for (size_t Done = 0; Done < Size;) {
+        const ssize_t Got = pread(FFd, FRead.data() + Done, Size - Done, static_cast<off_t>(Done));
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            throw EReadError("Cannot read " + FName + ": " + SystemReason(errno));
+        if (Got == 0)
+            throw EReadError("Cannot read " + FName + ": it was cut short while it was read");
+        Done += static_cast<size_t>(Got);
+    }
+}
+
 // Pages are read as the filter comes to them, so a text that ends early at a
 // zero byte reads no more. Without a free guard the file is read instead:
 // slower, never fatal.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,9 @@ public:
     TMappedFile& operator=(const TMappedFile&) = delete;
 
     std::string_view View() const;
+    // The same bytes, to be changed in place: the changes stay in this
+    // process and never reach the file.
+    std::span<char> Writable();
     // Raises EReadError when the file was cut short after it was mapped:
     // what View gave since then was not the file.
     void CheckUncut() const;
@@ -137,6 +141,7 @@ public:
 private:
     void Map(int Fd, size_t Size);
     void ReadAll(int Fd, size_t ReadLimit);
+    void ReadMapped();
 
     std::string FName;
     int FFd = -1;

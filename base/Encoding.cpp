@@ -406,26 +406,6 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix)
     return S.size() >= Prefix.size() && LowerAscii(S.substr(0, Prefix.size())) == Prefix;
 }
 
-// DecodeText's answer without keeping its text.
-bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
-{
-    if (Encoding.Kind == TEncodingKind::Cp1252)
-        return true;
-    const std::string_view Text = TextBytes(Bytes, Encoding);
-    if (Encoding.Kind == TEncodingKind::Utf8) {
-        BadOffset = InvalidUtf8Offset(Text);
-    } else if (TByteTable Table; Encoding.Kind == TEncodingKind::Legacy && TByteTable::Build(Encoding.Name, Table)) {
-        BadOffset = Table.BadOffset(Text);
-    } else if (Encoding.Kind == TEncodingKind::Legacy) {
-        DecodeLegacy(Text, Encoding.Name, nullptr, BadOffset);
-    } else if (WholeUtf16Units(Text, BadOffset)) {
-        BadOffset = std::string_view::npos;
-    }
-    if (BadOffset == std::string_view::npos)
-        return true;
-    BadOffset += Bytes.size() - Text.size();
-    return false;
-}
 
 // Where the first zero character of text in Encoding starts; npos when it
 // has none. Outside UTF-16 a zero character is a zero byte, in every
@@ -653,6 +633,11 @@ TDetectedEncoding DetectEncoding(std::string_view Bytes)
 size_t AsciiPrefix(std::string_view Bytes)
 {
     size_t I = 0;
+    for (uint64_t Words[4]; I + sizeof Words <= Bytes.size(); I += sizeof Words) {
+        std::memcpy(Words, Bytes.data() + I, sizeof Words);
+        if ((Words[0] | Words[1] | Words[2] | Words[3]) & 0x8080808080808080u)
+            break;
+    }
     for (uint64_t Word; I + 8 <= Bytes.size(); I += 8) {
         std::memcpy(&Word, Bytes.data() + I, 8);
         if (Word & 0x8080808080808080u)
@@ -710,6 +695,26 @@ std::string_view TextBytes(std::string_view Bytes, const TEncoding& Encoding)
 {
     const std::string_view Bom = BomOf(Encoding);
     return !Bom.empty() && Bytes.starts_with(Bom) ? Bytes.substr(Bom.size()) : Bytes;
+}
+
+bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset)
+{
+    if (Encoding.Kind == TEncodingKind::Cp1252)
+        return true;
+    const std::string_view Text = TextBytes(Bytes, Encoding);
+    if (Encoding.Kind == TEncodingKind::Utf8) {
+        BadOffset = InvalidUtf8Offset(Text);
+    } else if (TByteTable Table; Encoding.Kind == TEncodingKind::Legacy && TByteTable::Build(Encoding.Name, Table)) {
+        BadOffset = Table.BadOffset(Text);
+    } else if (Encoding.Kind == TEncodingKind::Legacy) {
+        DecodeLegacy(Text, Encoding.Name, nullptr, BadOffset);
+    } else if (WholeUtf16Units(Text, BadOffset)) {
+        BadOffset = std::string_view::npos;
+    }
+    if (BadOffset == std::string_view::npos)
+        return true;
+    BadOffset += Bytes.size() - Text.size();
+    return false;
 }
 
 bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset)

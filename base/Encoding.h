@@ -138,6 +138,8 @@ size_t InvalidUtf8Offset(std::string_view Bytes);
 // bytes start with it. False, with BadOffset at the first byte that cannot
 // be read back exactly, when the bytes are not text in Encoding.
 bool DecodeText(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset);
+// DecodeText's answer without keeping its text: the bytes are only checked.
+bool DecodesIn(std::string_view Bytes, const TEncoding& Encoding, size_t& BadOffset);
 // Text to bytes, the byte order mark first when Encoding has one. False,
 // with BadIndex at the first character (UTF-16 unit) that has no bytes in
 // Encoding, Bytes holding the encoding of the text before it.
@@ -165,7 +167,7 @@ private:
 };
 
 // The offset of the first byte beyond ASCII, or the size of Bytes. Most of a
-// page is ASCII: it is passed eight bytes at a time.
+// page is ASCII: it is passed 32 bytes at a time.
 size_t AsciiPrefix(std::string_view Bytes);
 
 // The bytes of the text itself: those behind the byte order mark, when

@@ -7,9 +7,12 @@ fuzz seeds, the templates) and on COUNT generated sources of each kind
 (markwright-corpus with seeds 1..COUNT, sizes from a few hundred bytes to
 some kilobytes, LF and CR LF), each also with a few bytes overwritten by the
 bytes the filters treat specially, and one line longer than the tokenizers'
-buffer. Every source is coloured as html, css and ff1. Prints the counts and
+buffer. Every source is also given as UTF-8 and as UTF-16 (its bytes read as
+code page 1252), so that each way of reading a source is compared, and is
+coloured as html, css and ff1. Prints the counts and
 the first sources that differ; the exit status is 1 when any differs.
 """
+import codecs
 import os
 import random
 import subprocess
@@ -49,6 +52,19 @@ def generated_sources(maker, count):
             yield ("%s-%d-%s-%d-long-line" % (kind, size, eol, seed), text.replace(b"\n", b" ", 600) + b"x" * 5000)
 
 
+# Code page 1252 as the program reads it: its five undefined bytes are the C1
+# controls of the same numbers.
+codecs.register_error("c1", lambda error: (error.object[error.start:error.end].decode("latin-1"), error.end))
+
+
+def in_every_encoding(sources):
+    for name, text in sources:
+        yield name, text
+        unicode = text.decode("cp1252", errors="c1")
+        yield name + " as utf-8", unicode.encode("utf-8")
+        yield name + " as utf-16", b"\xff\xfe" + unicode.encode("utf-16-le")
+
+
 def run(binary, kind, path):
     done = subprocess.run([binary, "--as", kind, path], capture_output=True)
     return done.returncode, done.stdout, done.stderr
@@ -63,7 +79,7 @@ def main():
     differing = []
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "source")
-        for name, text in repository_sources() + list(generated_sources(maker, count)):
+        for name, text in in_every_encoding(repository_sources() + list(generated_sources(maker, count))):
             sources += 1
             with open(path, "wb") as f:
                 f.write(text)

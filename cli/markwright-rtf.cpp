@@ -94,12 +94,25 @@ TEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options)
     return Detected.Encoding;
 }
 
+[[noreturn]] void NotValid(const TEncoding& Encoding, size_t BadOffset)
+{
+    throw Exception("not valid " + Encoding.DisplayName() + " at byte " + std::to_string(BadOffset));
+}
+
+// The bytes of a Unicode source's text, behind any byte order mark: checked,
+// not decoded, since the conversion names its characters from its bytes.
+std::string_view CheckedText(std::string_view Bytes, const TEncoding& Encoding)
+{
+    if (size_t BadOffset = 0; !DecodesIn(Bytes, Encoding, BadOffset))
+        NotValid(Encoding, BadOffset);
+    return TextBytes(Bytes, Encoding);
+}
+
 std::u16string DecodedSource(std::string_view Bytes, const TEncoding& Encoding)
 {
     std::u16string Text;
-    size_t BadOffset = 0;
-    if (!DecodeText(Bytes, Encoding, Text, BadOffset))
-        throw Exception("not valid " + Encoding.DisplayName() + " at byte " + std::to_string(BadOffset));
+    if (size_t BadOffset = 0; !DecodeText(Bytes, Encoding, Text, BadOffset))
+        NotValid(Encoding, BadOffset);
     return Text;
 }
 
@@ -130,8 +143,9 @@ std::unique_ptr<TMappedFile> OpenSource(const std::string& FileName)
     return std::make_unique<TMappedFile>(FileName, ReadLimit);
 }
 
-void WriteDocument(TConversion& Conversion, std::string_view Source, const TEncoding& Encoding, TLineLimit LineLimit)
+void WriteDocument(TConversion& Conversion, TMappedFile& File, const TEncoding& Encoding, TLineLimit LineLimit)
 {
+    const std::string_view Source = File.View();
     const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
     auto* Syntax = dynamic_cast<TSyntaxConversion*>(&Conversion);
     if (Syntax)
@@ -139,7 +153,16 @@ void WriteDocument(TConversion& Conversion, std::string_view Source, const TEnco
     if (Encoding.Kind != TEncodingKind::Cp1252) {
         if (!Syntax)
             throw Exception("no colouring for text read as " + Encoding.DisplayName());
-        Syntax->WriteTextDocument(DecodedSource(Source, Encoding), Write);
+        if (!Encoding.IsUnicode()) {
+            Syntax->WriteTextDocument(DecodedSource(Source, Encoding), Write);
+            return;
+        }
+        const size_t Bom = Source.size() - CheckedText(Source, Encoding).size();
+        const std::span<char> Text = File.Writable().subspan(Bom);
+        if (Encoding.IsUtf16())
+            Syntax->WriteUtf16DocumentInPlace(Text, Encoding.Kind == TEncodingKind::Utf16BE, Write);
+        else
+            Syntax->WriteUtf8DocumentInPlace(Text, Write);
         return;
     }
     if (Syntax) {
@@ -161,8 +184,7 @@ int Convert(const TOptions& Options)
     try {
         const std::unique_ptr<TMappedFile> Source = OpenSource(Options.FileName);
         try {
-            WriteDocument(*Class(), Source->View(), SourceEncoding(Source->View(), Options),
-                          Options.LineLimit);
+            WriteDocument(*Class(), *Source, SourceEncoding(Source->View(), Options), Options.LineLimit);
         } catch (...) {
             // A file cut short while it was read fails for that reason,
             // whatever its missing bytes made the conversion say.

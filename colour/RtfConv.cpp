@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "colour/Filters.h"
 #include "base/Classes.h"
@@ -91,6 +92,22 @@ size_t UnitsAt(const TText& Text, size_t I)
     return IsHighSurrogate(Text[I]) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1]) ? 2 : 1;
 }
 
+// Piece after Result, each stand-in replaced by what Name appends for it;
+// the runs between stand-ins are copied whole.
+template <class TName>
+void PutBackStandIns(std::string& Result, std::string_view Piece, TName&& Name)
+{
+    for (;;) {
+        const void* Found = std::memchr(Piece.data(), StandIn, Piece.size());
+        const size_t Run = Found ? static_cast<size_t>(static_cast<const char*>(Found) - Piece.data()) : Piece.size();
+        Result.append(Piece.data(), Run);
+        if (!Found)
+            return;
+        Name();
+        Piece.remove_prefix(Run + 1);
+    }
+}
+
 } // namespace
 
 template <class TText>
@@ -125,11 +142,7 @@ std::string TStandIns<TText>::PutBack(std::string_view Piece)
 {
     std::string Result;
     Result.reserve(Piece.size() + 8 * static_cast<size_t>(std::count(Piece.begin(), Piece.end(), static_cast<char>(StandIn))));
-    for (const char C : Piece) {
-        if (static_cast<unsigned char>(C) != StandIn) {
-            Result += C;
-            continue;
-        }
+    PutBackStandIns(Result, Piece, [&] {
         unsigned char Byte;
         while (!IsNamed(FNext, Byte))
             FNext += UnitsAt(FText, FNext);
@@ -142,7 +155,7 @@ std::string TStandIns<TText>::PutBack(std::string_view Piece)
                 AppendRtfUnicode(Result, Unit);
         }
         FNext += Units;
-    }
+    });
     return Result;
 }
 
@@ -164,7 +177,6 @@ private:
 } // namespace
 
 template class TStandIns<std::u16string_view>;
-template class TStandIns<TUtf16Bytes>;
 template class TStandIns<TTableText>;
 
 std::string HtmlRtfDocument(std::u16string_view Text)
@@ -287,11 +299,6 @@ void TSyntaxConversion::WriteTextDocument(std::u16string_view Text, const TRtfSi
     WriteNamedDocument(*this, Text, Sink);
 }
 
-void TSyntaxConversion::WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const
-{
-    WriteNamedDocument(*this, TUtf16Bytes(Utf16, BigEndian), Sink);
-}
-
 void TSyntaxConversion::WriteLegacyDocument(std::string_view Bytes, const TByteTable& Table, const TRtfSink& Sink) const
 {
     WriteNamedDocument(*this, TTableText(Bytes, Table), Sink);
@@ -299,73 +306,133 @@ void TSyntaxConversion::WriteLegacyDocument(std::string_view Bytes, const TByteT
 
 namespace {
 
-// The stand-ins of a text read as UTF-8, made from its bytes, with no decoded
+// The stand-ins of a text read as Unicode, made from its bytes with no decoded
 // copy: every character from U+0080 is one stand-in byte, as TStandIns makes
-// them for the decoded text, and is named back from its bytes. The bytes are
-// valid UTF-8; others give wrong characters, but are never read beyond.
-class TUtf8StandIns {
+// them for the decoded text, and its code is kept aside to name it (a lone
+// surrogate of UTF-16 as itself). Stand-ins are never longer than the bytes
+// they stand for, so they can be written over the bytes themselves: a large
+// file then needs no second copy.
+class TUnicodeStandIns {
 public:
-    explicit TUtf8StandIns(std::string_view Utf8) : FUtf8(Utf8)
+    std::string_view Bytes() const { return FBytes; }
+
+    // As TStandIns::PutBack; Piece itself when it holds no stand-in.
+    std::string_view PutBack(std::string_view Piece)
     {
-        ReserveToFill(FBytes, Utf8.size());
-        for (size_t I = 0; I < Utf8.size(); I += SequenceLength(Utf8[I])) {
+        if (!std::memchr(Piece.data(), StandIn, Piece.size()))
+            return Piece;
+        FPiece.clear();
+        PutBackStandIns(FPiece, Piece, [&] {
+            const char32_t Code = FCodes[FNext++];
+            if (Code < 0x10000) {
+                AppendRtfUnicode(FPiece, static_cast<char16_t>(Code));
+            } else {
+                AppendRtfUnicode(FPiece, static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10)));
+                AppendRtfUnicode(FPiece, static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF)));
+            }
+        });
+        return FPiece;
+    }
+
+protected:
+    // Where the stand-ins of a text of Size bytes go: To, or a string of
+    // their own when To is null.
+    char* Room(char* To, size_t Size)
+    {
+        if (To)
+            return To;
+        ReserveToFill(FOwn, Size);
+        FOwn.resize(Size);
+        return FOwn.data();
+    }
+    void Made(char* To, size_t Size) { FBytes = {To, Size}; }
+
+    std::u32string FCodes;  // of the characters stood in for, in order
+
+private:
+    std::string FOwn;
+    std::string_view FBytes;
+    size_t FNext = 0;  // the code of the next stand-in
+    std::string FPiece;
+};
+
+// Valid UTF-8 bytes (others give wrong characters, but are never read
+// beyond).
+class TUtf8StandIns : public TUnicodeStandIns {
+public:
+    // Written to To, which may be Utf8's own first byte, or to a string of
+    // their own.
+    TUtf8StandIns(std::string_view Utf8, char* To = nullptr)
+    {
+        To = Room(To, Utf8.size());
+        size_t Out = 0;
+        for (size_t I = 0; I < Utf8.size();) {
             const size_t Ascii = AsciiPrefix(Utf8.substr(I));
-            FBytes.append(Utf8.substr(I, Ascii));
+            if (To + Out != Utf8.data() + I)
+                std::memmove(To + Out, Utf8.data() + I, Ascii);
+            Out += Ascii;
             I += Ascii;
             if (I == Utf8.size())
                 break;
-            FBytes += static_cast<char>(StandIn);
+            FCodes += ReadUtf8Character(Utf8, I);
+            To[Out++] = static_cast<char>(StandIn);
         }
+        Made(To, Out);
     }
+};
 
-    const std::string& Bytes() const { return FBytes; }
-
-    // As TStandIns::PutBack.
-    std::string PutBack(std::string_view Piece)
+// UTF-16 bytes without the byte order mark; a last odd byte is no unit. A
+// surrogate pair is one character, a lone surrogate one of its own.
+class TUtf16StandIns : public TUnicodeStandIns {
+public:
+    TUtf16StandIns(std::string_view Utf16, bool BigEndian, char* To = nullptr)
     {
-        std::string Result;
-        Result.reserve(Piece.size());
-        for (const char C : Piece) {
-            if (static_cast<unsigned char>(C) != StandIn) {
-                Result += C;
+        const TUtf16Bytes Units(Utf16, BigEndian);
+        To = Room(To, Units.size());
+        // Unit I's bytes are read before byte I at most is written.
+        size_t Out = 0;
+        for (size_t I = 0; I < Units.size(); ++I) {
+            const char16_t Unit = Units[I];
+            if (Unit < 0x80) {
+                To[Out++] = static_cast<char>(Unit);
                 continue;
             }
-            while (IsAscii(FUtf8[FNext]))
-                ++FNext;
-            const size_t Length = std::min(SequenceLength(FUtf8[FNext]), FUtf8.size() - FNext);
-            char32_t Code = static_cast<unsigned char>(FUtf8[FNext]) & (0x7F >> Length);
-            for (size_t K = 1; K < Length; ++K)
-                Code = (Code << 6) | (static_cast<unsigned char>(FUtf8[FNext + K]) & 0x3F);
-            FNext += Length;
-            if (Code < 0x10000) {
-                AppendRtfUnicode(Result, static_cast<char16_t>(Code));
-            } else {
-                AppendRtfUnicode(Result, static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10)));
-                AppendRtfUnicode(Result, static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF)));
-            }
+            char32_t Code = Unit;
+            if (IsHighSurrogate(Unit) && I + 1 < Units.size() && IsLowSurrogate(Units[I + 1]))
+                Code = 0x10000 + ((Code - 0xD800) << 10) + (Units[++I] - 0xDC00);
+            FCodes += Code;
+            To[Out++] = static_cast<char>(StandIn);
         }
-        return Result;
+        Made(To, Out);
     }
-
-private:
-    static bool IsAscii(char C) { return static_cast<unsigned char>(C) < 0x80; }
-    static size_t SequenceLength(char Lead)
-    {
-        const auto B = static_cast<unsigned char>(Lead);
-        return B < 0x80 ? 1 : B < 0xE0 ? 2 : B < 0xF0 ? 3 : 4;
-    }
-
-    std::string_view FUtf8;
-    std::string FBytes;
-    size_t FNext = 0;  // where the bytes of the next stand-in's character are looked for
 };
+
+template <class TMadeStandIns>
+void WriteStandInDocument(const TSyntaxConversion& Conversion, TMadeStandIns&& StandIns, const TRtfSink& Sink)
+{
+    Conversion.WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+}
 
 } // namespace
 
 void TSyntaxConversion::WriteUtf8Document(std::string_view Utf8, const TRtfSink& Sink) const
 {
-    TUtf8StandIns StandIns(Utf8);
-    WriteDocument(StandIns.Bytes(), [&](std::string_view Piece) { Sink(StandIns.PutBack(Piece)); });
+    WriteStandInDocument(*this, TUtf8StandIns(Utf8), Sink);
+}
+
+void TSyntaxConversion::WriteUtf8DocumentInPlace(std::span<char> Utf8, const TRtfSink& Sink) const
+{
+    WriteStandInDocument(*this, TUtf8StandIns({Utf8.data(), Utf8.size()}, Utf8.data()), Sink);
+}
+
+void TSyntaxConversion::WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const
+{
+    WriteStandInDocument(*this, TUtf16StandIns(Utf16, BigEndian), Sink);
+}
+
+void TSyntaxConversion::WriteUtf16DocumentInPlace(std::span<char> Utf16, bool BigEndian, const TRtfSink& Sink) const
+{
+    WriteStandInDocument(*this, TUtf16StandIns({Utf16.data(), Utf16.size()}, BigEndian, Utf16.data()), Sink);
 }
 
 void THtmlTagToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -38,8 +39,8 @@ enum class TNamedCharacters {
 // it is tokenized, coloured and laid out as a code page 1252 letter would be
 // and is never split between two fragments; PutBack then names it in the
 // document.
-// TText is the text's UTF-16 units: decoded, or as the bytes of a UTF-16
-// file hold them (TUtf16Bytes).
+// TText is the text's UTF-16 units: decoded, or read from the bytes of a
+// legacy file where they lie.
 template <class TText>
 class TStandIns {
 public:
@@ -87,9 +88,14 @@ public:
     // The same document for the text whose valid UTF-8 bytes (no byte order
     // mark) are Utf8, written without decoding them first.
     void WriteUtf8Document(std::string_view Utf8, const TRtfSink& Sink) const;
+    // The same, the text's bytes overwritten on the way (so also for
+    // UTF-16): for a file read into memory of its own, so that it needs no
+    // second copy.
+    void WriteUtf8DocumentInPlace(std::span<char> Utf8, const TRtfSink& Sink) const;
     // The same for the text whose UTF-16 bytes (no byte order mark) are
     // Utf16, written without decoding them first.
     void WriteUtf16Document(std::string_view Utf16, bool BigEndian, const TRtfSink& Sink) const;
+    void WriteUtf16DocumentInPlace(std::span<char> Utf16, bool BigEndian, const TRtfSink& Sink) const;
     // The same for the text whose bytes are in the legacy encoding of one
     // byte per character that Table reads, written without decoding them.
     void WriteLegacyDocument(std::string_view Bytes, const TByteTable& Table, const TRtfSink& Sink) const;

@@ -415,6 +415,16 @@ TEST_F(MarkwrightRtf, DeclarationTheBytesBreakIsToldAndReadAsCodePage1252)
     EXPECT_NE(Result.Err.find("not valid UTF-8 (byte 23)"), std::string::npos) << Result.Err;
 }
 
+TEST_F(MarkwrightRtf, Utf8OnStandardInputIsReadAsFromAFile)
+{
+    const std::string Page = "\xEF\xBB\xBF<p title=\"\xD0\x97\">\xC2\xA7</p>\r\n";
+    const TRun FromFile = Run({File("page.htm", Page).string()});
+    const TRun FromInput = Run({"--as", "html", "-"}, File("input", Page));
+    EXPECT_EQ(FromInput.Status, 0);
+    EXPECT_EQ(FromInput.Out, HtmlHead + R"x({\fs18\b<p title="\u1047?">}\u167?{\fs18\b</p>}\par })x");
+    EXPECT_EQ(FromFile.Out, FromInput.Out);
+}
+
 TEST_F(MarkwrightRtf, Utf16OnStandardInputIsReadPastItsZeroBytes)
 {
     const fs::path Input = File("input", std::string("\xFF\xFE<\0b\0>\0\x17\x04", 10));
@@ -473,6 +483,35 @@ TEST_F(MarkwrightRtf, MappedFileCutShortIsToldNotFatal)
         } catch (const EReadError& E) {
             EXPECT_EQ(E.Message(), "Cannot read file " + Path.string() + ": it was cut short while it was read");
         }
+    }
+}
+
+// The bytes the UTF-8 path writes its stand-ins over are the process's own:
+// the file keeps its bytes, and a file cut short before they are taken says
+// so.
+TEST_F(MarkwrightRtf, WritableBytesNeverReachTheFile)
+{
+    const std::string Source = "<p>\xC3\xA9t\xC3\xA9</p>" + std::string(65536 * 2, 'x');
+    const fs::path Path = File("page.htm", Source);
+    {
+        TMappedFile Mapped(Path.string());
+        const std::span<char> Bytes = Mapped.Writable();
+        ASSERT_EQ(std::string_view(Bytes.data(), Bytes.size()), Source);
+        Bytes[0] = '[';
+        Bytes[Bytes.size() - 1] = ']';
+        EXPECT_EQ(Mapped.View().front(), '[');
+        EXPECT_EQ(Mapped.View().back(), ']');
+        EXPECT_NO_THROW(Mapped.CheckUncut());
+    }
+    EXPECT_EQ(ReadFile(Path), Source);
+
+    TMappedFile Mapped(Path.string());
+    fs::resize_file(Path, 100);
+    try {
+        Mapped.Writable();
+        ADD_FAILURE() << "no failure";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), "Cannot read file " + Path.string() + ": it was cut short while it was read");
     }
 }
 

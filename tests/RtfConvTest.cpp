@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -249,6 +250,56 @@ TEST(ConversionFormats, AUnicodePageGivesTheDocumentOfItsDecodedText)
         }
 }
 
+// Generated pages, some spanning many of the pieces a document is streamed
+// in: the UTF-8 bytes coloured as they are, and with the stand-ins written
+// over them, give the document of the decoded text; so do the same pages as
+// UTF-16.
+TEST(ConversionFormats, GeneratedUtf8PagesGiveTheDocumentOfTheirDecodedText)
+{
+    const char* const Parts[] = {
+        "<p>", "</p>", "<a href=\"x\">", "&amp;", "<!-- ", " -->", " ", "\r\n", "\n", "\r", "\t", "word", "{",
+        "}", "\\", "\xC2\xA7", "\xC3\xA9", "\xD0\x97", "\xE2\x80\x99", "\xE2\x82\xAC", "\xEF\xBF\xBD",
+        "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xC2\x81", "\xE2\x80\x8B",
+    };
+    std::mt19937 Random(22);
+    int Pages = 0;
+    for (const char* Extension : {"a.htm", "a.css", "a.ff1"})
+        for (const size_t Size : {0, 10, 100, 1000, 70000, 200000})
+            for (int Round = 0; Round < 4; ++Round, ++Pages) {
+                std::string Page;
+                // Long pages hold few characters beyond ASCII, as real ones do.
+                const size_t Plain = Size > 1000 ? 200 : 0;
+                while (Page.size() < Size) {
+                    const size_t Part = Random() % (std::size(Parts) + Plain);
+                    Page += Part < std::size(Parts) ? Parts[Part] : Part % 8 ? "text " : "line\n";
+                }
+                SCOPED_TRACE(std::string(Extension) + ", page " + std::to_string(Pages));
+                std::u16string Text;
+                size_t BadOffset = 0;
+                ASSERT_TRUE(DecodeText(Page, Utf8Encoding(), Text, BadOffset));
+                const auto Conversion = SyntaxConversionFor(Extension);
+                ASSERT_TRUE(Conversion);
+                std::string FromText, FromUtf8, InPlace;
+                Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
+                Conversion->WriteUtf8Document(Page, [&](std::string_view Piece) { FromUtf8 += Piece; });
+                std::string Overwritten = Page;
+                Conversion->WriteUtf8DocumentInPlace(Overwritten, [&](std::string_view Piece) { InPlace += Piece; });
+                ASSERT_EQ(FromUtf8, FromText);
+                ASSERT_EQ(InPlace, FromText);
+                for (const bool BigEndian : {false, true}) {
+                    std::string Utf16, FromUtf16, Utf16InPlace;
+                    ASSERT_TRUE(EncodeText(Text, {BigEndian ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE, false, {}},
+                                           Utf16, BadOffset));
+                    Conversion->WriteUtf16Document(Utf16, BigEndian, [&](std::string_view Piece) { FromUtf16 += Piece; });
+                    Conversion->WriteUtf16DocumentInPlace(Utf16, BigEndian,
+                                                          [&](std::string_view Piece) { Utf16InPlace += Piece; });
+                    ASSERT_EQ(FromUtf16, FromText);
+                    ASSERT_EQ(Utf16InPlace, FromText);
+                }
+            }
+    EXPECT_EQ(Pages, 72);
+}
+
 // UTF-16 keeps a lone surrogate, which no UTF-8 page holds: read from the
 // bytes it is named as the decoded text names it, and a pair split by other
 // text is no pair.
@@ -271,6 +322,9 @@ TEST(ConversionFormats, AUtf16PageNamesItsLoneSurrogatesAsItsDecodedTextDoes)
         Conversion->WriteTextDocument(Text, [&](std::string_view Piece) { FromText += Piece; });
         Conversion->WriteUtf16Document(Bytes, true, [&](std::string_view Piece) { FromBytes += Piece; });
         EXPECT_EQ(FromBytes, FromText);
+        std::string InPlace;
+        Conversion->WriteUtf16DocumentInPlace(Bytes, true, [&](std::string_view Piece) { InPlace += Piece; });
+        EXPECT_EQ(InPlace, FromText);
         EXPECT_NE(FromText.find(Named), std::string::npos) << FromText;
     }
 }
