@@ -30,7 +30,7 @@ namespace {
 constexpr int Rounds = 3;
 constexpr int Keystrokes = 200;
 
-void Report(const char* What, const TTime& Time)
+void PrintTimes(const char* What, const TTime& Time)
 {
     std::printf("%-32s %9.1f ms  %9.1f ms\n", What, Time.Wall, Time.Cpu);
 }
@@ -100,11 +100,11 @@ int main(int argc, char** argv)
     std::printf("Source: %zu bytes, %d lines; RTF: %zu bytes, %zu runs\n", Source.size(),
                 Edit.document()->blockCount(), Document.size(), Runs.size());
     std::printf("%-32s %12s  %12s\n", "", "clock", "processor");
-    Report("Coloured load, whole", Coloured);
-    Report("  conversion (colouring)", Conversion);
-    Report("  RTF reading", Reading);
-    Report("  filling the document", Filling);
-    Report("Plain load (setPlainText)", Plain);
+    PrintTimes("Coloured load, whole", Coloured);
+    PrintTimes("  conversion (colouring)", Conversion);
+    PrintTimes("  RTF reading", Reading);
+    PrintTimes("  filling the document", Filling);
+    PrintTimes("Plain load (setPlainText)", Plain);
     std::printf("%-32s %9.2f     %9.2f      (target <= 3)\n", "Load ratio coloured / plain", Coloured.Wall / Plain.Wall,
                 Coloured.Cpu / Plain.Cpu);
 

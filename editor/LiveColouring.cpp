@@ -148,14 +148,13 @@ TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
         if (!FColouring)
             FChangeRecorded = true;
     });
-    connect(&Editor, &TRichEdit::KeyEdited, this, &TLiveColouring::KeyEdited);
+    connect(&Editor, &TRichEdit::KeyEdited, this, &TLiveColouring::ColourKeyEdit);
     connect(&Editor, &QPlainTextEdit::textChanged, this, &TLiveColouring::EditorChange);
-    connect(&Editor, &QPlainTextEdit::selectionChanged, this, &TLiveColouring::EditorSelectionChange);
 }
 
 // A key's change is coloured inside the key's own edit block, so that its
 // line is laid out once for the key and its colour together.
-void TLiveColouring::KeyEdited()
+void TLiveColouring::ColourKeyEdit()
 {
     HighlightTag(GetTagAtCaret());
     FChangeColoured = true;
@@ -171,10 +170,6 @@ void TLiveColouring::EditorChange()
     if (!Recorded && FEditor.document()->isUndoRedoEnabled())
         return;
     HighlightTag(GetTagAtCaret());
-}
-
-void TLiveColouring::EditorSelectionChange()
-{
 }
 
 QString TLiveColouring::GetTagAtCaret()

@@ -21,10 +21,9 @@ public:
     // The change handler: colours the range at the caret unless the change
     // was an undo or a redo, which bring their formats back themselves.
     void EditorChange();
-    // The handler of a key's change, called inside the key's edit block.
-    void KeyEdited();
-    // The selection-change handler: moving the caret colours nothing.
-    void EditorSelectionChange();
+    // Colours a key's change, called inside the key's edit block. Moving
+    // the caret colours nothing: no handler answers a selection change.
+    void ColourKeyEdit();
     // The change now being made coloured itself (Replace All colours each
     // replacement as it makes it): it is not coloured again at the caret.
     void ChangeColoured() { FChangeColoured = true; }

@@ -894,7 +894,6 @@ void THtmlForm::EditorChange(QObject*)
 
 void THtmlForm::EditorSelectionChange(QObject*)
 {
-    FColouring->EditorSelectionChange();
 }
 
 void THtmlForm::EditFind1Execute(QObject*)

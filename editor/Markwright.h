@@ -97,7 +97,11 @@ public:
     void SearchFindNext1Execute(QObject* Sender);
     void SearchFindPrevious1Execute(QObject* Sender);
 
-    // The editor's change handlers, run by the live colouring attached to it.
+    // The editor's change handlers as the window's design names them. The
+    // live colouring attached to the editor answers its changes itself, so
+    // the program does not call these: EditorChange colours as a change
+    // does, and EditorSelectionChange does nothing, so that moving the caret
+    // colours nothing.
     void EditorChange(QObject* Sender);
     void EditorSelectionChange(QObject* Sender);
 

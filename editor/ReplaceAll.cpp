@@ -599,7 +599,7 @@ struct TChange {
 
 TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
 {
-    const auto Report = [&](int Percent) {
+    const auto ShowProgress = [&](int Percent) {
         if (Request.Progress)
             Request.Progress(Percent);
     };
@@ -616,10 +616,10 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
         return {};
     if (!Joins.empty())
         JoinLongLines(Document, 0, Document.characterCount() - 1);
-    Report(5);
+    ShowProgress(5);
     const std::vector<int> Shifts = ShiftsOf(Matches);
     const TColouring Colouring = ColouringOf(Old, Matches, LookOf);
-    Report(15);
+    ShowProgress(15);
 
     // Each replacement goes in with the format of the last character of its
     // match, as that character looks when the replacement is made: its own
@@ -643,7 +643,7 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
             Cursor.insertText(Match.Replacement, Composer.Of(WithoutFileMark(Cursor.charFormat()), Cover));
         }
         if (J % Every == 0)
-            Report(15 + static_cast<int>(60 * J / Matches.size()));
+            ShowProgress(15 + static_cast<int>(60 * J / Matches.size()));
     }
 
     // The formats the colouring leaves, where it touched anything: the
@@ -673,7 +673,7 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
             Pos = std::max(To, std::min(Forward.NextCovered(To), Back.NextCovered(To)));
         }
     }
-    Report(85);
+    ShowProgress(85);
     for (const TChange& Change : Changes) {
         Cursor.setPosition(Change.From);
         Cursor.setPosition(Change.To, QTextCursor::KeepAnchor);
@@ -684,6 +684,6 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
     Caret.setPosition(Last.Start + Last.Length + Shifts.back());
     if (!Joins.empty())
         SplitLongLines(Document, 0, Document.characterCount() - 1);
-    Report(100);
+    ShowProgress(100);
     return {Caret.position(), static_cast<int>(Matches.size())};
 }
