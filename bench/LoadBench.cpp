@@ -27,10 +27,12 @@
 
 #include "base/Classes.h"
 #include "base/Conversion.h"
+#include "base/DocumentText.h"
 #include "base/Rtf.h"
 #include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "platform/RichEdit.h"
+#include "platform/StyleFormats.h"
 
 namespace {
 
@@ -96,7 +98,8 @@ long ShowEmpty(QPlainTextEdit& Edit)
 }
 
 // The runs go in one by one at the end of the document, undo off, each
-// format built once: the least that Qt's document needs for them.
+// format built once as the control builds it: the least that Qt's document
+// needs for them.
 int FillBare(const char* Runs)
 {
     QPlainTextEdit Edit;
@@ -116,17 +119,16 @@ int FillBare(const char* Runs)
         File.read(reinterpret_cast<char*>(&Format), sizeof Format);
         Text.resize(Length);
         File.read(reinterpret_cast<char*>(Text.data()), static_cast<std::streamsize>(Length * 2));
-        Text.replace(u'\r', QChar(0x240D));
+        Text.replace(u'\r', QChar(ShownCarriageReturn));
         auto Known = Formats.find(Format);
         if (Known == Formats.end()) {
-            QTextCharFormat Char;
-            Char.setFontWeight(Format.Bold ? QFont::Bold : QFont::Normal);
-            Char.setFontItalic(Format.Italic);
-            Char.setFontUnderline(Format.Underline);
-            if (Format.Red || Format.Green || Format.Blue)
-                Char.setForeground(QColor(Format.Red, Format.Green, Format.Blue));
-            Char.setFontPointSize(Format.HalfPoints / 2.0);
-            Known = Formats.emplace(Format, Char).first;
+            TRtfFormat Run;
+            Run.Bold = Format.Bold;
+            Run.Italic = Format.Italic;
+            Run.Underline = Format.Underline;
+            Run.Color = {Format.Red, Format.Green, Format.Blue};
+            Run.HalfPoints = Format.HalfPoints;
+            Known = Formats.emplace(Format, CharFormatOf(Run)).first;
         }
         Cursor.insertText(Text, Known->second);
     }

@@ -184,7 +184,8 @@ QString TLiveColouring::GetTagAtCaret()
 TRangeLook TLiveColouring::LookOf(const TTagEnds& Ends) const
 {
     const bool Markup = IsTagOrEntity(QString(Ends.First) + Ends.Last);
-    return {ScreenFormatOf(StyleOf(Markup ? MarkupKindOf(Ends) : TStyleKind::Text), FEditor), Markup};
+    const TStyle& Style = StyleOf(Markup ? MarkupKindOf(Ends) : TStyleKind::Text);
+    return {DocumentFormatOf(Style, FEditor.DefAttributes().Size, FEditor.logicalDpiY()), Markup};
 }
 
 bool TLiveColouring::IsTagOrEntity(const QString& Text)

@@ -27,6 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ScreenColours.h"
 #include "platform/FileCharacters.h"
+#include "platform/StyleFormats.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
 #include "platform/LongLines.h"
@@ -843,18 +844,6 @@ TTextAttributes TRichEdit::DefAttributes() const
 void TRichEdit::HideSelection(bool Hide)
 {
     viewport()->setUpdatesEnabled(!Hide);
-}
-
-QTextCharFormat TRichEdit::CharFormatOf(const TRtfFormat& Format) const
-{
-    QTextCharFormat Char;
-    Char.setFontWeight(Format.Bold ? QFont::Bold : QFont::Normal);
-    Char.setFontItalic(Format.Italic);
-    Char.setFontUnderline(Format.Underline);
-    if (Format.Color != TRtfColor{})
-        Char.setForeground(QColor(Format.Color.Red, Format.Color.Green, Format.Color.Blue));
-    Char.setFontPointSize(Format.HalfPoints / 2.0);
-    return Char;
 }
 
 TRtfFormat TRichEdit::RtfFormatOf(const QTextCharFormat& Char) const

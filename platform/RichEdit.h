@@ -240,7 +240,6 @@ private:
     void TakeBatches();
     void GoToTheLineToCome(bool Waiting);
     void EndLoad(int Caret, const TLineBreaks& Breaks);
-    QTextCharFormat CharFormatOf(const TRtfFormat& Format) const;
     TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
     std::string DocumentBytes(int Start, int End) const;
     std::string PlainBytes(int Start, int End, const TEncoding& Encoding) const;

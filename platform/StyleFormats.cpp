@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/RichEdit.h"
 
 QColor DocumentColourOf(const TStyleColour& Colour)
 {
@@ -61,7 +60,7 @@ bool PaletteChangesStyleColours(const QPalette& Palette)
     return false;
 }
 
-QTextCharFormat ScreenFormatOf(const TStyle& Style, const TRichEdit& Editor)
+QTextCharFormat DocumentFormatOf(const TStyle& Style, int DefaultSize, int DotsPerInch)
 {
     QTextCharFormat Format;
     if (Style.Colour)
@@ -70,7 +69,19 @@ QTextCharFormat ScreenFormatOf(const TStyle& Style, const TRichEdit& Editor)
     Format.setFontItalic(Style.Italic);
     Format.setFontUnderline(false);
     Format.setFontStrikeOut(false);
-    const int DefaultHeight = Editor.HeightOfSize(Editor.DefAttributes().Size);
-    Format.setFontPointSize(Editor.SizeOfHeight(DefaultHeight - Style.SmallerBy));
+    const long DefaultHeight = std::lround(DefaultSize * DotsPerInch / 72.0);
+    Format.setFontPointSize(static_cast<double>(std::lround((DefaultHeight - Style.SmallerBy) * 72.0 / DotsPerInch)));
     return Format;
+}
+
+QTextCharFormat CharFormatOf(const TRtfFormat& Format)
+{
+    QTextCharFormat Char;
+    Char.setFontWeight(Format.Bold ? QFont::Bold : QFont::Normal);
+    Char.setFontItalic(Format.Italic);
+    Char.setFontUnderline(Format.Underline);
+    if (Format.Color != TRtfColor{})
+        Char.setForeground(QColor(Format.Color.Red, Format.Color.Green, Format.Color.Blue));
+    Char.setFontPointSize(Format.HalfPoints / 2.0);
+    return Char;
 }

@@ -5,9 +5,8 @@
 #include <QPalette>
 #include <QTextCharFormat>
 
+#include "base/Rtf.h"
 #include "colour/Styles.h"
-
-class TRichEdit;
 
 // The one place where a style colour becomes a colour of the document: the
 // colour the style table names, which copy, print and save keep.
@@ -28,7 +27,14 @@ QColor ScreenColourOf(const QColor& Colour, const QPalette& Palette);
 // Whether some colour of the style table changes on Palette's base.
 bool PaletteChangesStyleColours(const QPalette& Palette);
 
-// The character format of Style in Editor: its colour when it has one, its
+// The character format of Style in the document, as a load gives it: the
+// colour of the style table when it has one (the screen's lies over it), its
 // weight and slant, no underline or strike-out, and its size, a step smaller
-// being one pixel less of the control's default font, rounded to points.
-QTextCharFormat ScreenFormatOf(const TStyle& Style, const TRichEdit& Editor);
+// being one pixel less of the default font of DefaultSize points on a device
+// of DotsPerInch, rounded to points.
+QTextCharFormat DocumentFormatOf(const TStyle& Style, int DefaultSize, int DotsPerInch);
+
+// The character format a run of an RTF document takes in the control: its
+// weight, slant and underline, its colour unless black (then the text's
+// own), and its size; the font stays the control's.
+QTextCharFormat CharFormatOf(const TRtfFormat& Format);

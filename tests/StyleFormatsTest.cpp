@@ -55,7 +55,7 @@ TEST(StyleFormats, TypedTokensTakeTheColourAndWeightOfLoadedOnes)
     for (const TToken& Token : Tokens) {
         SCOPED_TRACE(Token.Text.toStdString());
         const QTextCharFormat Loaded = FormatAt(Edit, static_cast<int>(Edit.Text().indexOf(Token.Text)));
-        const QTextCharFormat Typed = ScreenFormatOf(StyleOf(Token.Kind), Edit);
+        const QTextCharFormat Typed = DocumentFormatOf(StyleOf(Token.Kind), Edit.DefAttributes().Size, Edit.logicalDpiY());
         EXPECT_EQ(Typed.fontWeight(), Loaded.fontWeight());
         EXPECT_EQ(Typed.fontItalic(), Loaded.fontItalic());
         // A style without a colour keeps the text's own: the page's is black.
@@ -63,6 +63,25 @@ TEST(StyleFormats, TypedTokensTakeTheColourAndWeightOfLoadedOnes)
         const QColor LoadedColour =
             Loaded.hasProperty(QTextFormat::ForegroundBrush) ? Loaded.foreground().color() : Qt::black;
         EXPECT_EQ(Colour, LoadedColour);
+    }
+}
+
+// A step smaller is a pixel less of the default font, whatever the screen's
+// dots per inch, rounded to whole points.
+TEST(StyleFormats, AStepSmallerIsOnePixelLessOfTheDefaultFont)
+{
+    const struct {
+        int DefaultSize, DotsPerInch, SmallerBy;
+        double Points;
+    } Cases[] = {
+        {10, 96, 0, 10}, {10, 96, 1, 9}, {10, 72, 2, 8}, {9, 96, 1, 8}, {12, 144, 1, 12}, {12, 144, 2, 11},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.DefaultSize) + " pt at " + std::to_string(Case.DotsPerInch) + " dpi, " +
+                     std::to_string(Case.SmallerBy) + " smaller");
+        TStyle Style;
+        Style.SmallerBy = Case.SmallerBy;
+        EXPECT_EQ(DocumentFormatOf(Style, Case.DefaultSize, Case.DotsPerInch).fontPointSize(), Case.Points);
     }
 }
 
