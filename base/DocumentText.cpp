@@ -44,6 +44,17 @@ TEncodedText Cp1252BytesOf(std::u16string_view Text, TUnwritable Policy, std::st
     return Out;
 }
 
+// The control's text to file text: ShownCarriageReturn back to CR; line
+// breaks stay "\n".
+std::u16string FileTextOf(std::u16string_view ControlText)
+{
+    std::u16string Result(ControlText);
+    for (char16_t& C : Result)
+        if (C == ShownCarriageReturn)
+            C = u'\r';
+    return Result;
+}
+
 // Any other encoding: encoded in runs between the characters it has no bytes
 // for, its byte order mark once, at the start.
 TEncodedText EncodeRuns(std::u16string_view Text, const TEncoding& Encoding, TUnwritable Policy)
@@ -72,13 +83,6 @@ TEncodedText EncodeRuns(std::u16string_view Text, const TEncoding& Encoding, TUn
 
 } // namespace
 
-const char* LineBreakOf(std::string_view Bytes)
-{
-    if (Bytes.find("\r\n") != std::string_view::npos)
-        return "\r\n";
-    return Bytes.find('\n') != std::string_view::npos ? "\n" : "\r\n";
-}
-
 std::u16string RunTextOf(std::u16string_view FileText)
 {
     std::u16string Result;
@@ -94,24 +98,6 @@ std::u16string ControlTextOf(std::u16string_view FileText)
     std::u16string Result = RunTextOf(FileText);
     std::replace(Result.begin(), Result.end(), u'\r', ShownCarriageReturn);
     return Result;
-}
-
-std::u16string FileTextOf(std::u16string_view ControlText)
-{
-    std::u16string Result(ControlText);
-    for (char16_t& C : Result)
-        if (C == ShownCarriageReturn)
-            C = u'\r';
-    return Result;
-}
-
-bool ControlTextOfBytes(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset)
-{
-    std::u16string Decoded;
-    if (!DecodeText(Bytes, Encoding, Decoded, BadOffset))
-        return false;
-    Text = ControlTextOf(Decoded);
-    return true;
 }
 
 TEncodedText FileBytesOf(std::u16string_view ControlText, const TEncoding& Encoding, std::string_view LineBreak,

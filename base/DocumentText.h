@@ -16,23 +16,12 @@
 // the way back; it goes back to the file as the carriage return it was.
 constexpr char16_t ShownCarriageReturn = 0x240D;
 
-// The line-break style of a file: CR LF when any line ends so, else LF when
-// any line does, else CR LF, that of a new document.
-const char* LineBreakOf(std::string_view Bytes);
-
 // Decoded file text as a document's runs hold it: CR LF and LF as "\n", a
 // lone CR kept.
 std::u16string RunTextOf(std::u16string_view FileText);
 // Decoded file text to the control's text: CR LF and LF as "\n", a lone CR
 // as ShownCarriageReturn.
 std::u16string ControlTextOf(std::u16string_view FileText);
-// The control's text to file text: ShownCarriageReturn back to CR; line
-// breaks stay "\n".
-std::u16string FileTextOf(std::u16string_view ControlText);
-
-// The bytes of a file to the control's text. False, with BadOffset at the
-// first byte that is not text in Encoding, when they cannot be read in it.
-bool ControlTextOfBytes(std::string_view Bytes, const TEncoding& Encoding, std::u16string& Text, size_t& BadOffset);
 
 // What becomes of a character that the encoding has no bytes for. (The
 // coloured rendering of pasted text keeps such characters aside itself, in

@@ -17,8 +17,8 @@ std::u16string Shown(std::string_view Bytes, const TEncoding& Encoding = Cp1252E
 {
     std::u16string Text;
     size_t BadOffset = 0;
-    EXPECT_TRUE(ControlTextOfBytes(Bytes, Encoding, Text, BadOffset));
-    return Text;
+    EXPECT_TRUE(DecodeText(Bytes, Encoding, Text, BadOffset));
+    return ControlTextOf(Text);
 }
 
 std::string Saved(std::u16string_view Text, std::string_view LineBreak, const TEncoding& Encoding = Cp1252Encoding())
@@ -26,6 +26,12 @@ std::string Saved(std::u16string_view Text, std::string_view LineBreak, const TE
     const TEncodedText File = FileBytesOf(Text, Encoding, LineBreak, TUnwritable::Refuse);
     EXPECT_EQ(File.BadIndex, std::string::npos);
     return File.Bytes;
+}
+
+// The line-break style a load gives the document of a file of Bytes.
+std::string_view StyleOf(std::string_view Bytes)
+{
+    return LineBreaksOf(Bytes).Common == TLineBreak::Lf ? "\n" : "\r\n";
 }
 
 } // namespace
@@ -49,12 +55,13 @@ TEST(DocumentText, LineBreaksShowAsOneLineFeedAndALoneCarriageReturnAsItsSign)
         EXPECT_EQ(Shown(C.Bytes), C.Text) << C.Bytes;
 }
 
-TEST(DocumentText, TheLineBreakStyleIsCrLfUnlessOnlyLineFeedsEndLines)
+TEST(DocumentText, TheLineBreakStyleIsTheCommonestBreakAndCrLfOnATie)
 {
-    EXPECT_STREQ(LineBreakOf("a\r\nb\nc"), "\r\n");
-    EXPECT_STREQ(LineBreakOf("a\nb\n"), "\n");
-    EXPECT_STREQ(LineBreakOf("a\rb"), "\r\n");
-    EXPECT_STREQ(LineBreakOf(""), "\r\n");
+    EXPECT_EQ(StyleOf("a\nb\nc\r\n"), "\n");
+    EXPECT_EQ(StyleOf("a\r\nb\nc"), "\r\n");
+    EXPECT_EQ(StyleOf("a\nb\n"), "\n");
+    EXPECT_EQ(StyleOf("a\rb"), "\r\n");
+    EXPECT_EQ(StyleOf(""), "\r\n");
 }
 
 // A file whose lines all end alike comes back byte for byte: every byte
@@ -72,8 +79,8 @@ TEST(DocumentText, AFileComesBackByteForByteInItsLineBreakStyle)
         for (const std::string& Line : Lines)
             File += Line + std::string(Break);
         SCOPED_TRACE(Break == "\n" ? "LF" : "CR LF");
-        ASSERT_STREQ(LineBreakOf(File), std::string(Break).c_str());
-        EXPECT_EQ(Saved(Shown(File), LineBreakOf(File)), File);
+        ASSERT_EQ(StyleOf(File), Break);
+        EXPECT_EQ(Saved(Shown(File), StyleOf(File)), File);
     }
 }
 
@@ -119,6 +126,6 @@ TEST(DocumentText, ARefusalInAnotherEncodingCountsInTheControlsTextToo)
 TEST(DocumentText, ShownCarriageReturnsGoBackAsCarriageReturns)
 {
     const std::u16string Text = u"a"s + CR + u"\nb";
-    EXPECT_EQ(FileTextOf(Text), u"a\r\nb");
+    EXPECT_EQ(Saved(Text, "\n", Utf8Encoding()), "a\r\nb");
     EXPECT_EQ(Saved(Text, "\n"), "a\r\nb");
 }
