@@ -430,9 +430,8 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
             InsertAll();
             document()->setModified(false);
         }
-        // Unannounced too: announced at every batch, the caret had the
-        // window's panels follow it, and following a large page to its end
-        // then took half as much memory again as the whole load.
+        // The caret moves unannounced too, so that the window's panels do
+        // not follow it through every batch of the page.
         if (AtTheEnd) {
             const QSignalBlocker Quiet(this);
             setTextCursor(End);
