@@ -79,19 +79,20 @@ bool KnownEncoding(const std::string& Encoding)
 }
 
 // The encoding the source is read in: the one named, or the one detected,
-// with the detection's note (if any) on standard error.
-TEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options)
+// with the detection's note (if any) on standard error. Checked when the
+// detection found that the bytes read in it.
+TDetectedEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options)
 {
     if (Options.Encoding == "utf-8")
-        return Utf8Encoding(Bytes.starts_with("\xEF\xBB\xBF"));
+        return {Utf8Encoding(Bytes.starts_with("\xEF\xBB\xBF")), {}};
     if (Options.Encoding == "utf-16")
-        return {Bytes.starts_with("\xFE\xFF") ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE, true, {}};
+        return {{Bytes.starts_with("\xFE\xFF") ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE, true, {}}, {}};
     if (Options.Encoding == "cp1252")
-        return Cp1252Encoding();
-    const TDetectedEncoding Detected = DetectEncoding(Bytes);
+        return {Cp1252Encoding(), {}};
+    TDetectedEncoding Detected = DetectEncoding(Bytes);
     if (!Detected.Note.empty())
         std::cerr << "markwright-rtf: " << Options.FileName << ": " << Detected.Note << '\n';
-    return Detected.Encoding;
+    return Detected;
 }
 
 [[noreturn]] void NotValid(const TEncoding& Encoding, size_t BadOffset)
@@ -99,13 +100,14 @@ TEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options)
     throw Exception("not valid " + Encoding.DisplayName() + " at byte " + std::to_string(BadOffset));
 }
 
-// The bytes of a Unicode source's text, behind any byte order mark: checked,
-// not decoded, since the conversion names its characters from its bytes.
-std::string_view CheckedText(std::string_view Bytes, const TEncoding& Encoding)
+// The bytes of a Unicode source's text, behind any byte order mark: checked
+// (unless the detection did), not decoded, since the conversion names its
+// characters from its bytes.
+std::string_view CheckedText(std::string_view Bytes, const TDetectedEncoding& Source)
 {
-    if (size_t BadOffset = 0; !DecodesIn(Bytes, Encoding, BadOffset))
-        NotValid(Encoding, BadOffset);
-    return TextBytes(Bytes, Encoding);
+    if (size_t BadOffset = 0; !Source.Checked && !DecodesIn(Bytes, Source.Encoding, BadOffset))
+        NotValid(Source.Encoding, BadOffset);
+    return TextBytes(Bytes, Source.Encoding);
 }
 
 std::u16string DecodedSource(std::string_view Bytes, const TEncoding& Encoding)
@@ -143,8 +145,9 @@ std::unique_ptr<TMappedFile> OpenSource(const std::string& FileName)
     return std::make_unique<TMappedFile>(FileName, ReadLimit);
 }
 
-void WriteDocument(TConversion& Conversion, TMappedFile& File, const TEncoding& Encoding, TLineLimit LineLimit)
+void WriteDocument(TConversion& Conversion, TMappedFile& File, const TDetectedEncoding& Read, TLineLimit LineLimit)
 {
+    const TEncoding& Encoding = Read.Encoding;
     const std::string_view Source = File.View();
     const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
     auto* Syntax = dynamic_cast<TSyntaxConversion*>(&Conversion);
@@ -157,7 +160,7 @@ void WriteDocument(TConversion& Conversion, TMappedFile& File, const TEncoding& 
             Syntax->WriteTextDocument(DecodedSource(Source, Encoding), Write);
             return;
         }
-        const size_t Bom = Source.size() - CheckedText(Source, Encoding).size();
+        const size_t Bom = Source.size() - CheckedText(Source, Read).size();
         const std::span<char> Text = File.Writable().subspan(Bom);
         if (Encoding.IsUtf16())
             Syntax->WriteUtf16DocumentInPlace(Text, Encoding.Kind == TEncodingKind::Utf16BE, Write);
