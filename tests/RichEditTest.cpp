@@ -379,8 +379,8 @@ TEST_F(RichEditTest, KeysTypedBehindACarriageReturnFromTheFileAreThemselves)
 
 // Qt's document takes a CR, U+2029, U+FDD0 and U+FDD1 for its own structure.
 // Each of them that a file holds comes back as itself: on a save with no
-// edit, and after keys typed on its line and on the line before, which the
-// live colouring colours again.
+// edit, after keys typed on its line and on the line before, and where the
+// live colouring colours its line again.
 TEST_F(RichEditTest, CharactersTheDocumentTakesForStructureComeBackAsThemselves)
 {
     const std::string Page = "<p>a</p>\n<p>one\xE2\x80\xA9two \xEF\xB7\x90 th\rree\xEF\xB7\x91</p>\n";
@@ -403,6 +403,17 @@ TEST_F(RichEditTest, CharactersTheDocumentTakesForStructureComeBackAsThemselves)
         Edit.undo();
         Edit.undo();
         EXPECT_EQ(Edit.FileBytes(), Page);
+        delete Colouring;
+
+        // A key at the end of the line before one with a lone CR colours
+        // that line again.
+        Load("a lf\nb\nc\rd\n", QString("cr") + Extension);
+        WaitForTheLoad(Edit);
+        Edit.SetPlainText(true);
+        Colouring = new TLiveColouring(Edit);
+        Edit.SetSelStart(6);
+        QTest::keyClicks(&Edit, "Z");
+        EXPECT_EQ(Edit.FileBytes(), "a lf\nbZ\nc\rd\n");
         delete Colouring;
     }
 }
