@@ -529,12 +529,7 @@ void TRichEdit::InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool 
 
 void TRichEdit::EndPaste()
 {
-    FLoad.reset();
-    FLoadFormats.clear();
-    FHeldBatches.clear();
-    FPasting = false;
-    FPasteRestApart = false;
-    FPasteAt = QTextCursor();
+    ForgetLoad();
     EndBatches();
     ensureCursorVisible();
 }
@@ -566,11 +561,21 @@ void TRichEdit::GoToTheLineToCome(bool Waiting)
         GoToLine(Line);
 }
 
-void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)
+// The stream, the batches held back and what a paste in batches keeps go
+// together, however a load or a paste ends.
+void TRichEdit::ForgetLoad()
 {
     FLoad.reset();
     FLoadFormats.clear();
     FHeldBatches.clear();
+    FPasting = false;
+    FPasteRestApart = false;
+    FPasteAt = QTextCursor();
+}
+
+void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)
+{
+    ForgetLoad();
     MarkOwnLineBreaks(Breaks);
     document()->setUndoRedoEnabled(true);
     SetSelStart(Caret);
@@ -583,12 +588,7 @@ void TRichEdit::AbandonLoad()
 {
     if (!FLoad)
         return;
-    FLoad.reset();
-    FLoadFormats.clear();
-    FHeldBatches.clear();
-    FPasting = false;
-    FPasteRestApart = false;
-    FPasteAt = QTextCursor();
+    ForgetLoad();
     document()->setUndoRedoEnabled(true);
     EndBatches();
 }

@@ -237,6 +237,7 @@ private:
     void InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool First, bool Last);
     void EndPaste();
     void AbandonLoad();
+    void ForgetLoad();
     void TakeBatches();
     void GoToTheLineToCome(bool Waiting);
     void EndLoad(int Caret, const TLineBreaks& Breaks);
