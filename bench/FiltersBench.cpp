@@ -74,18 +74,24 @@ void BM_HtmlTokenizer(benchmark::State& State)
     SetLabel(State);
 }
 
+// The size of Source's document as the editor loads it, through the
+// conversion format.
+size_t ConvertedSize(const std::string& Source)
+{
+    static char Buffer[1 << 16];
+    TMemoryView Stream(Source);
+    THtmlTagToRtf Conversion;
+    size_t Document = 0;
+    for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
+        Document += static_cast<size_t>(N);
+    return Document;
+}
+
 void BM_HtmlConversion(benchmark::State& State)
 {
     const std::string Source = MakeHtmlCorpus(SourceSize, BreakOf(State));
-    static char Buffer[1 << 16];
-    for (auto _ : State) {
-        TMemoryView Stream(Source);
-        THtmlTagToRtf Conversion;
-        size_t Document = 0;
-        for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
-            Document += static_cast<size_t>(N);
-        benchmark::DoNotOptimize(Document);
-    }
+    for (auto _ : State)
+        benchmark::DoNotOptimize(ConvertedSize(Source));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
     SetLabel(State);
 }
@@ -141,15 +147,8 @@ void BM_OneTokenPageStreamed(benchmark::State& State)
 void BM_OneTokenPageConversion(benchmark::State& State)
 {
     const std::string Source = OneTokenPage(State.range(0));
-    static char Buffer[1 << 16];
-    for (auto _ : State) {
-        TMemoryView Stream(Source);
-        THtmlTagToRtf Conversion;
-        size_t Document = 0;
-        for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer, sizeof Buffer)) > 0;)
-            Document += static_cast<size_t>(N);
-        benchmark::DoNotOptimize(Document);
-    }
+    for (auto _ : State)
+        benchmark::DoNotOptimize(ConvertedSize(Source));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
     SetTokenLabel(State);
 }
