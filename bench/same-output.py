@@ -2,8 +2,8 @@
 """Usage: bench/same-output.py BEFORE-RTF AFTER-RTF CORPUS-MAKER [COUNT]
 
 Checks that two builds of markwright-rtf write the same bytes and exit with
-the same status: on every source in the repository (the golden sources, the
-fuzz seeds, the templates) and on COUNT generated sources of each kind
+the same status: on every source in the repository (the golden sources and
+pages, the fuzz seeds, the templates) and on COUNT generated sources of each kind
 (markwright-corpus with seeds 1..COUNT, sizes from a few hundred bytes to
 some kilobytes, LF and CR LF), each also with a few bytes overwritten by the
 bytes the filters treat specially, and one line longer than the tokenizers'
@@ -27,11 +27,12 @@ SPECIAL = b"\\{}\r\n\t\0<>&;#!-\"'/*()[]" + bytes(range(0x80, 0xA0)) + b"\xa0\xf
 
 def repository_sources():
     found = []
-    for folder in ["tests/golden", "fuzz/seeds/HtmlFilter", "fuzz/seeds/CssFilter", "fuzz/seeds/ExprFilter",
-                   "templates"]:
+    for folder in ["tests/golden", "tests/golden/page", "fuzz/seeds/HtmlFilter", "fuzz/seeds/CssFilter",
+                   "fuzz/seeds/ExprFilter", "templates"]:
         for name in sorted(os.listdir(os.path.join(ROOT, folder))):
-            if not name.endswith(".rtf") and not name.startswith("."):
-                with open(os.path.join(ROOT, folder, name), "rb") as f:
+            path = os.path.join(ROOT, folder, name)
+            if not name.endswith(".rtf") and not name.startswith(".") and os.path.isfile(path):
+                with open(path, "rb") as f:
                     found.append((folder + "/" + name, f.read()))
     return found
 

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: markwright-rtf [--as html|css|ff1] [--encoding ENCODING] [--no-line-limit]\n"
+    "Usage: markwright-rtf [--as html|page|css|ff1] [--encoding ENCODING] [--no-line-limit]\n"
     "                      [--] FILE\n"
     "\n"
     "Writes to standard output the coloured RTF document that Markwright shows\n"
@@ -26,7 +26,9 @@ const char* const Usage =
     "\n"
     "The colouring is chosen by the file's extension, in any case: .htm, .html\n"
     "and .tpl as HTML, .css as CSS, .ff1 as a formula file. --as chooses it\n"
-    "instead. FILE \"-\" reads standard input and needs --as. The source ends\n"
+    "instead; --as page colours a page as browsers read it, with the style\n"
+    "sheets and scripts in it, as the editor shows HTML. FILE \"-\" reads\n"
+    "standard input and needs --as. The source ends\n"
     "at its first zero byte, and must end before 2 GiB.\n"
     "\n"
     "The source's encoding is found as a browser finds it: a byte order mark,\n"
@@ -40,7 +42,7 @@ const char* const Usage =
     "4096 bytes or more); 2 for a wrong command line.\n"
     "\n"
     "Options:\n"
-    "  --as FORMAT        colour as html, css or ff1 whatever the extension\n"
+    "  --as FORMAT        colour as html, page, css or ff1 whatever the extension\n"
     "  --encoding ENCODING\n"
     "                     auto (the default), utf-8, utf-16 (little-endian\n"
     "                     unless the file starts with a big-endian byte order\n"
@@ -70,7 +72,7 @@ int Fail(const std::string& FileName, const std::string& Message)
 
 bool KnownFormat(const std::string& Format)
 {
-    return Format == "html" || Format == "css" || Format == "ff1";
+    return Format == "html" || Format == "page" || Format == "css" || Format == "ff1";
 }
 
 bool KnownEncoding(const std::string& Encoding)
@@ -237,10 +239,10 @@ int main(int argc, char** argv)
             Options.LineLimit = TLineLimit::llNone;
         } else if (Arg == "--as") {
             if (++I == argc)
-                return UsageError("--as needs a format: html, css or ff1");
+                return UsageError("--as needs a format: html, page, css or ff1");
             Options.Format = argv[I];
             if (!KnownFormat(Options.Format))
-                return UsageError("unknown format \"" + Options.Format + "\": use html, css or ff1");
+                return UsageError("unknown format \"" + Options.Format + "\": use html, page, css or ff1");
         } else if (Arg == "--encoding") {
             if (++I == argc)
                 return UsageError("--encoding needs an encoding: auto, utf-8, utf-16 or cp1252");
@@ -254,7 +256,7 @@ int main(int argc, char** argv)
     if (Options.FileName.empty())
         return UsageError("no FILE given");
     if (Options.FileName == "-" && Options.Format.empty())
-        return UsageError("reading standard input needs --as html, css or ff1");
+        return UsageError("reading standard input needs --as html, page, css or ff1");
     RegisterConversionFormats();
     return Convert(Options);
 }

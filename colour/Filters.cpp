@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,6 +33,12 @@ private:
 const TRtfOpeners& HtmlOpeners()
 {
     static const TRtfOpeners Openers(HtmlDocumentStyles);
+    return Openers;
+}
+
+const TRtfOpeners& PageOpeners()
+{
+    static const TRtfOpeners Openers(PageDocumentStyles);
     return Openers;
 }
 
@@ -129,6 +136,78 @@ void AppendSpecialRtfText(std::string& Out, std::string_view Text, const char* P
     }
 }
 
+
+// The bytes that AppendLaidOutText does not copy as they are: RTF's own,
+// and every control byte.
+constexpr std::array<bool, 256> MakeLayoutSpecials()
+{
+    std::array<bool, 256> Table = MakeRtfSpecials();
+    for (int C = 0; C < ' '; ++C)
+        Table[C] = true;
+    return Table;
+}
+
+constexpr std::array<bool, 256> LayoutSpecials = MakeLayoutSpecials();
+
+// Plain text as the layout rule writes the white space between tokens: line
+// breaks as "\par ", tabs as "\tab ", other control bytes as "\'hh"; and
+// the rest escaped, as token text is.
+void AppendLaidOutText(std::string& Out, std::string_view Text)
+{
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+        const char* Run = P;
+        while (P < End && !LayoutSpecials[static_cast<unsigned char>(*P)])
+            ++P;
+        Out.append(Run, static_cast<size_t>(P - Run));
+        if (P == End)
+            return;
+        const char C = *P++;
+        switch (C) {
+        case '\\':
+        case '{':
+        case '}':
+            AppendRtfEscaped(Out, C);
+            break;
+        case '\t':
+            Out += RtfTab;
+            break;
+        case '\n':
+            Out += RtfLineBreak;
+            break;
+        case '\r':
+            if (P < End && *P == '\n') {
+                ++P;
+                Out += RtfLineBreak;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            AppendRtfHex(Out, static_cast<unsigned char>(C));
+        }
+    }
+}
+
+// Whether text that follows a control word must be parted from it by a space.
+inline bool ContinuesControlWord(char C)
+{
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' || C == ' ';
+}
+
+// The first line of ParserBufferSize bytes or more, its line feed counted,
+// fails as the tokenizers fail on it.
+void CheckLineLengths(std::string_view Text)
+{
+    int32_t Line = 1;
+    for (size_t Start = 0; Start < Text.size(); ++Line) {
+        const void* Feed = std::memchr(Text.data() + Start, '\n', Text.size() - Start);
+        const size_t End = Feed ? static_cast<size_t>(static_cast<const char*>(Feed) - Text.data()) + 1 : Text.size();
+        if (End - Start >= static_cast<size_t>(ParserBufferSize))
+            throw EParserError("Line too long on line " + std::to_string(Line));
+        Start = End;
+    }
+}
 
 } // namespace
 
@@ -370,4 +449,52 @@ void TExprSyntaxFilter::RenderText(std::string_view Text, std::string& Result)
         AppendPlainToken(Result, Parser->FTokenKind, T);
         FOffset += static_cast<int32_t>(T.size());
     });
+}
+
+// ---------------------------------------------------------------------------
+
+class TPageSyntaxFilter::TWriter : public TPageSink {
+public:
+    TWriter(TPageSyntaxFilter& Filter) : FFilter(Filter), FOpen(PageOpeners()) {}
+
+    void Run(TPageToken Kind, std::string_view Text) override
+    {
+        std::string& Out = FFilter.FRtf;
+        const TStyleKind Look = StyleKindOf(Kind);
+        const bool Group = Look != TStyleKind::Text;
+        const auto Append = Group ? AppendRtfText : AppendLaidOutText;
+        if (Group) {
+            Out += FOpen[Look];
+            if (ContinuesControlWord(Text.front()))
+                Out += ' ';
+        }
+        // While streaming, a run of megabytes (a comment left open) goes on
+        // a piece at a time, never cut inside a CR LF.
+        while (FFilter.FSink && Text.size() > FFilter.FPieceSize) {
+            size_t Piece = FFilter.FPieceSize;
+            if (Text[Piece - 1] == '\r' && Text[Piece] == '\n')
+                ++Piece;
+            Append(Out, Text.substr(0, Piece));
+            Text.remove_prefix(Piece);
+            FFilter.PassOn(Out);
+        }
+        Append(Out, Text);
+        if (Group)
+            Out += '}';
+        FFilter.PassOn(Out);
+    }
+
+private:
+    TPageSyntaxFilter& FFilter;
+    const TRtfOpeners& FOpen;
+};
+
+void TPageSyntaxFilter::Render()
+{
+    const std::string_view Text = FSource.substr(0, std::min(FSource.find('\0'), FSource.size()));
+    if (FLineLimit == TLineLimit::llBuffer)
+        CheckLineLengths(Text);
+    FRtf.reserve(FRtf.size() + BodyCapacity());
+    TWriter Writer(*this);
+    TPageLexer().Scan(Text, Writer);
 }

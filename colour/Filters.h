@@ -133,5 +133,22 @@ private:
     int FDepth = 0;
 };
 
+// A page as browsers read it: markup, and the style sheets and scripts in
+// it (TPageLexer), every run in its look. Its documents go into
+// PageRtfTemplate(). Like the other filters it takes a text up to its first
+// zero byte, and under the buffer's line limit fails on a line of
+// ParserBufferSize bytes or more, its line feed counted, as
+// "Line too long on line N".
+class TPageSyntaxFilter : public TFilter {
+public:
+    using TFilter::TFilter;
+
+protected:
+    void Render() override;
+
+private:
+    class TWriter;
+};
+
 // Escaped token text with each line break (CR LF, or LF alone) as "\par ".
 void AppendRtfText(std::string& Out, std::string_view Text);

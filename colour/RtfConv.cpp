@@ -35,6 +35,12 @@ const char* ExprRtfTemplate()
     return Template.c_str();
 }
 
+const char* PageRtfTemplate()
+{
+    static const std::string Template = RtfTemplate(PageDocumentStyles);
+    return Template.c_str();
+}
+
 TClipboardFormat RtfClipboardFormat = 0;
 
 std::string FillTemplate(const char* Template, const std::string& Body)
@@ -186,6 +192,13 @@ std::string HtmlRtfDocument(std::u16string_view Text)
     return StandIns.Count() ? StandIns.PutBack(Document) : Document;
 }
 
+std::string PageRtfDocument(std::u16string_view Text)
+{
+    TStandIns StandIns(Text, TNamedCharacters::BeyondCp1252);
+    std::string Document = FillTemplate(PageRtfTemplate(), TPageSyntaxFilter(StandIns.Bytes(), TLineLimit::llNone).GetRtf());
+    return StandIns.Count() ? StandIns.PutBack(Document) : Document;
+}
+
 // A load starts at stream position 0. An empty file stays at 0 after its
 // conversion, so its later calls are told apart by the load still running:
 // only a running load of an empty file (FData holds just the added zero)
@@ -274,6 +287,11 @@ std::string THtmlTagToRtf::RenderDocument(std::string Text) const
 std::string TCSSToRtf::RenderDocument(std::string Text) const
 {
     return FillTemplate(HtmlRtfTemplate(), TCSSSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
+}
+
+std::string TPageToRtf::RenderDocument(std::string Text) const
+{
+    return FillTemplate(PageRtfTemplate(), TPageSyntaxFilter(std::move(Text), FLineLimit).GetRtf());
 }
 
 std::string TExprToRtf::RenderDocument(std::string Text) const
@@ -450,6 +468,11 @@ void TExprToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) con
     StreamInTemplate(ExprRtfTemplate(), TExprSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
 }
 
+void TPageToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) const
+{
+    StreamInTemplate(PageRtfTemplate(), TPageSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
+}
+
 void RegisterConversionFormats()
 {
     const auto Html = [] { return std::make_unique<THtmlTagToRtf>(); };
@@ -458,5 +481,6 @@ void RegisterConversionFormats()
     RegisterConversionFormat("html", Html);
     RegisterConversionFormat("css", [] { return std::make_unique<TCSSToRtf>(); });
     RegisterConversionFormat("ff1", [] { return std::make_unique<TExprToRtf>(); });
+    RegisterConversionFormat("page", [] { return std::make_unique<TPageToRtf>(); });
     RtfClipboardFormat = RegisterClipboardFormat("Rich Text Format");
 }

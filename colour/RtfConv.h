@@ -21,6 +21,7 @@ constexpr int DocumentTabTwips = 720;
 // their colour tables and text sizes come from the style table.
 const char* HtmlRtfTemplate();  // HTML and CSS
 const char* ExprRtfTemplate();
+const char* PageRtfTemplate();  // the page colouring: HTML with its style sheets and scripts
 
 // The template with Body in place of its one "%s".
 std::string FillTemplate(const char* Template, const std::string& Body);
@@ -67,6 +68,9 @@ private:
 // cannot hold is written as "\uN?" in its place, so that nothing pasted is
 // lost on the way.
 std::string HtmlRtfDocument(std::u16string_view Text);
+// The same in the page colouring: TPageSyntaxFilter's body in
+// PageRtfTemplate().
+std::string PageRtfDocument(std::u16string_view Text);
 
 // Reads the whole file on the first call of a load, colours it, and hands the
 // finished document out piece by piece until a call returns 0.
@@ -140,9 +144,19 @@ protected:
     void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
 };
 
+// The page colouring: HTML as browsers read it, with the style sheets and
+// scripts in it.
+class TPageToRtf : public TSyntaxConversion {
+protected:
+    std::string RenderDocument(std::string Text) const override;
+    void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
+};
+
 // The clipboard format "Rich Text Format", set by RegisterConversionFormats.
 extern TClipboardFormat RtfClipboardFormat;
 
-// The start-up of the colouring: registers "tpl", "htm", "html", "css" and
-// "ff1", in that order, then the clipboard format "Rich Text Format".
+// The start-up of the colouring: registers "tpl", "htm", "html", "css",
+// "ff1" and "page" (the page colouring, which no file extension asks for:
+// chosen by name), in that order, then the clipboard format "Rich Text
+// Format".
 void RegisterConversionFormats();

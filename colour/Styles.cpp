@@ -13,6 +13,8 @@ constexpr TStyleColour Purple{128, 0, 128};
 constexpr TStyleColour Green{0, 128, 0};
 constexpr TStyleColour Maroon{128, 0, 0};
 constexpr TStyleColour Blue{0, 0, 225};
+constexpr TStyleColour Teal{0, 112, 112};
+constexpr TStyleColour Brown{128, 64, 0};
 
 struct TStyleEntry {
     TStyleKind Kind;
@@ -32,6 +34,10 @@ constexpr std::array<TStyleEntry, StyleKindCount> Styles{{
     {TStyleKind::Name, {Blue, false, false, 0}},
     {TStyleKind::Operator, {Green, false, false, 0}},
     {TStyleKind::Quoted, {Maroon, false, false, 0}},
+    {TStyleKind::ScriptKeyword, {Blue, false, false, 0}},
+    {TStyleKind::ScriptString, {Maroon, false, false, 0}},
+    {TStyleKind::ScriptNumber, {Teal, false, false, 0}},
+    {TStyleKind::ScriptRegExp, {Brown, false, false, 0}},
 }};
 
 std::vector<TStyleColour> ColourTable(const TDocumentStyles& Document)

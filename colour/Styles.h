@@ -10,6 +10,8 @@
 #include <string_view>
 #include <span>
 
+#include "parse/PageLexer.h"
+
 struct TStyleColour {
     uint8_t Red = 0, Green = 0, Blue = 0;
     bool operator==(const TStyleColour&) const = default;
@@ -37,9 +39,13 @@ enum class TStyleKind : uint8_t {
     Name,
     Operator,
     Quoted,
+    ScriptKeyword,  // JavaScript in pages
+    ScriptString,   // its strings and templates
+    ScriptNumber,
+    ScriptRegExp,   // its regular expressions
 };
 
-constexpr size_t StyleKindCount = static_cast<size_t>(TStyleKind::Quoted) + 1;
+constexpr size_t StyleKindCount = static_cast<size_t>(TStyleKind::ScriptRegExp) + 1;
 
 const TStyle& StyleOf(TStyleKind Kind);
 
@@ -55,9 +61,50 @@ inline constexpr TStyleKind HtmlDocumentKinds[] = {TStyleKind::Comment,  TStyleK
 inline constexpr TStyleKind ExprDocumentKinds[] = {TStyleKind::Number, TStyleKind::Comment, TStyleKind::Quoted,
                                                    TStyleKind::Operator, TStyleKind::Name};
 
+// The page colouring's: those of HTML and CSS, and the script's own.
+inline constexpr TStyleKind PageDocumentKinds[] = {
+    TStyleKind::Comment,  TStyleKind::Tag,           TStyleKind::SpecialTag,   TStyleKind::Entity,
+    TStyleKind::CssGroup, TStyleKind::CssWord,       TStyleKind::ScriptKeyword, TStyleKind::ScriptString,
+    TStyleKind::ScriptNumber, TStyleKind::ScriptRegExp};
+
 // HTML and CSS share one document; formulas have their own, in larger type.
+// The page colouring's has the HTML document's size, and a colour table of
+// its own, so that the HTML document keeps its bytes.
 inline constexpr TDocumentStyles HtmlDocumentStyles{20, HtmlDocumentKinds};
 inline constexpr TDocumentStyles ExprDocumentStyles{26, ExprDocumentKinds};
+inline constexpr TDocumentStyles PageDocumentStyles{20, PageDocumentKinds};
+
+// The look of each kind of the page tokenizer: a script's comments look as
+// every other comment does, its names and punctuation as text.
+constexpr TStyleKind StyleKindOf(TPageToken Kind)
+{
+    switch (Kind) {
+    case TPageToken::Tag:
+        return TStyleKind::Tag;
+    case TPageToken::SpecialTag:
+        return TStyleKind::SpecialTag;
+    case TPageToken::Comment:
+    case TPageToken::CssComment:
+    case TPageToken::ScriptComment:
+        return TStyleKind::Comment;
+    case TPageToken::Entity:
+        return TStyleKind::Entity;
+    case TPageToken::CssWord:
+        return TStyleKind::CssWord;
+    case TPageToken::CssGroup:
+        return TStyleKind::CssGroup;
+    case TPageToken::ScriptString:
+        return TStyleKind::ScriptString;
+    case TPageToken::ScriptNumber:
+        return TStyleKind::ScriptNumber;
+    case TPageToken::ScriptRegExp:
+        return TStyleKind::ScriptRegExp;
+    case TPageToken::ScriptKeyword:
+        return TStyleKind::ScriptKeyword;
+    default:
+        return TStyleKind::Text;
+    }
+}
 
 // "{\colortbl...;}" for the document.
 std::string RtfColourTable(const TDocumentStyles& Document);

@@ -173,6 +173,28 @@ TEST_F(MarkwrightRtf, AsChoosesTheFormatWhateverTheExtension)
     EXPECT_EQ(Run({"--as", "html", File("calc.ff1", "a+1").string()}).Out, HtmlHead + "a+1}");
 }
 
+// The page colouring only by name: an HTML file keeps the HTML format's
+// document, so that scripts that call the program keep their output.
+TEST_F(MarkwrightRtf, AsPageWritesThePageColouringAndHtmlFilesStayHtml)
+{
+    const fs::path Golden = fs::path(MARKWRIGHT_GOLDEN_DIR) / "page";
+    for (const char* Name : {"markup.html", "script.html", "style.html"}) {
+        SCOPED_TRACE(Name);
+        const fs::path Source = FDir / Name;
+        fs::copy_file(Golden / Name, Source);
+        const TRun Page = Run({"--as", "page", Source.string()});
+        EXPECT_EQ(Page.Status, 0);
+        EXPECT_EQ(Page.Err, "");
+        EXPECT_EQ(Page.Out, ReadFile(Golden / (std::string(Name) + ".rtf")));
+        const TRun Html = Run({Source.string()});
+        EXPECT_EQ(Html.Out, Run({"--as", "html", Source.string()}).Out);
+        EXPECT_EQ(Html.Out.substr(0, HtmlHead.size()), HtmlHead);
+    }
+    const TRun Piped = Run({"--as", "page", "-"}, File("input", "<p a=\"x>y\">"));
+    EXPECT_EQ(Piped.Status, 0);
+    EXPECT_NE(Piped.Out.find(R"x({\fs18\b<p a="x>y">})x"), std::string::npos) << Piped.Out;
+}
+
 TEST_F(MarkwrightRtf, DashReadsStandardInput)
 {
     const fs::path Input = File("input", "<b>x</b>\n\t<i>");

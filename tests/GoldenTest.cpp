@@ -13,6 +13,7 @@
 
 #include "colour/RtfConv.h"
 #include "base/Classes.h"
+#include "base/Rtf.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ std::string ReadFile(const fs::path& Path)
 
 // The whole document, pulled in pieces of an odd size so that the pieces
 // never line up with anything in the document.
-std::string Load(const fs::path& Path)
+std::string Load(const fs::path& Path, std::unique_ptr<TConversion> Conversion = nullptr)
 {
-    const std::unique_ptr<TConversion> Conversion = CreateConversionFor(Path.string());
+    if (!Conversion)
+        Conversion = CreateConversionFor(Path.string());
     TFileStream Stream(Path.string(), TFileMode::fmOpenRead);
     std::string Document;
     char Piece[97];
@@ -77,6 +79,93 @@ TEST(GoldenFiles, FolderHoldsTheSources)
     for (const fs::path& Source : Sources())
         Names.push_back(Source.filename().string());
     EXPECT_EQ(Names, (std::vector<std::string>{"calc.ff1", "latin.htm", "list-lf.htm", "page.htm", "style.css"}));
+}
+
+// The page colouring, chosen by name: pages in tests/golden/page, each
+// with its ".rtf", coloured as "markwright-rtf --as page" colours them.
+const fs::path PageGoldenDir = GoldenDir / "page";
+
+std::vector<fs::path> PageSources()
+{
+    std::vector<fs::path> Result;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(PageGoldenDir))
+        if (Entry.path().extension() == ".html")
+            Result.push_back(Entry.path());
+    std::sort(Result.begin(), Result.end());
+    return Result;
+}
+
+std::string LoadAsPage(const fs::path& Path)
+{
+    RegisterConversionFormats();
+    return Load(Path, FindConversionFormat("page")());
+}
+
+// The text a reader shows, and the format of each of its characters.
+struct TLooks {
+    std::u16string Text;
+    std::vector<TRtfFormat> Formats;
+};
+
+TLooks LooksOf(const std::string& Document)
+{
+    TLooks Looks;
+    for (const TRtfRun& Run : ReadRtf(Document)) {
+        Looks.Text += Run.Text;
+        Looks.Formats.insert(Looks.Formats.end(), Run.Text.size(), Run.Format);
+    }
+    return Looks;
+}
+
+// An ASCII source as a reader shows it: each CR LF one line break.
+std::u16string Shown(const std::string& Source)
+{
+    std::u16string Text;
+    for (size_t I = 0; I < Source.size(); ++I)
+        if (!(Source[I] == '\r' && I + 1 < Source.size() && Source[I + 1] == '\n'))
+            Text += static_cast<char16_t>(Source[I]);
+    return Text;
+}
+
+class PageGoldenFile : public testing::TestWithParam<fs::path> {};
+
+TEST_P(PageGoldenFile, ColoursAsItsExpectedDocumentWhoseTextIsTheSource)
+{
+    const fs::path& Source = GetParam();
+    fs::path Expected = Source;
+    Expected += ".rtf";
+    ASSERT_TRUE(fs::exists(Expected)) << "no expected document " << Expected;
+    const std::string Document = LoadAsPage(Source);
+    EXPECT_EQ(Document, ReadFile(Expected));
+    EXPECT_EQ(LooksOf(Document).Text, Shown(ReadFile(Source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageGoldenFile, testing::ValuesIn(PageSources()),
+                         [](const testing::TestParamInfo<fs::path>& Info) {
+                             std::string Name = Info.param.filename().string();
+                             std::replace_if(Name.begin(), Name.end(), [](char C) { return !std::isalnum(static_cast<unsigned char>(C)); }, '_');
+                             return Name;
+                         });
+
+TEST(PageGoldenFiles, FolderHoldsTheSources)
+{
+    std::vector<std::string> Names;
+    for (const fs::path& Source : PageSources())
+        Names.push_back(Source.filename().string());
+    EXPECT_EQ(Names, (std::vector<std::string>{"crlf.html", "markup.html", "script.html", "style.html", "unclosed.html"}));
+}
+
+// style.html holds style.css in its <style> element: every character of it
+// looks as in the style sheet's own golden document.
+TEST(PageGoldenFiles, TheStyleSheetInAPageLooksAsTheStyleSheetDoes)
+{
+    const TLooks Page = LooksOf(ReadFile(PageGoldenDir / "style.html.rtf"));
+    const TLooks Sheet = LooksOf(ReadFile(GoldenDir / "style.css.rtf"));
+    const size_t At = Page.Text.find(Sheet.Text);
+    ASSERT_NE(At, std::u16string::npos);
+    ASSERT_GT(Sheet.Text.size(), 100u);
+    for (size_t I = 0; I < Sheet.Text.size(); ++I)
+        EXPECT_EQ(Page.Formats[At + I], Sheet.Formats[I]) << "character " << I;
 }
 
 } // namespace

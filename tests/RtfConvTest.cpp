@@ -390,10 +390,14 @@ TEST(ConversionRegistry, PicksTheFormatByExtensionInAnyCase)
     }
 }
 
-TEST(ConversionRegistry, RegistersExactlyTheFiveExtensions)
+TEST(ConversionRegistry, RegistersExactlyTheFiveExtensionsAndThePageColouring)
 {
     RegisterConversionFormats();
-    for (const char* Extension : {"tpl", "htm", "html", "css", "ff1"})
+    const std::unique_ptr<TConversion> Page = FindConversionFormat("page")();
+    const std::unique_ptr<TConversion> Html = FindConversionFormat("html")();
+    EXPECT_EQ(typeid(*Page), typeid(TPageToRtf));
+    EXPECT_EQ(typeid(*Html), typeid(THtmlTagToRtf));
+    for (const char* Extension : {"tpl", "htm", "html", "css", "ff1", "page"})
         EXPECT_NE(FindConversionFormat(Extension), nullptr) << Extension;
     for (const char* Extension : {"", "txt", "rtf", "xml", "xhtml", "htmx", "ht", "ff", "ff2", "js", ".htm"})
         EXPECT_EQ(FindConversionFormat(Extension), nullptr) << Extension;

@@ -95,6 +95,27 @@ TEST(Styles, ColourTablesHoldBlackAndThenEachColourOfTheDocumentOnce)
               "\\red0\\green128\\blue0;\\red0\\green0\\blue225;}");
 }
 
+// The page colouring's document has a colour table of its own: the HTML
+// document's stays as it was, and its colour numbers with it.
+TEST(Styles, ThePageDocumentAddsTheScriptColoursToItsOwnTable)
+{
+    EXPECT_EQ(RtfColourTable(PageDocumentStyles),
+              "{\\colortbl\\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;"
+              "\\red0\\green128\\blue0;\\red0\\green0\\blue225;\\red128\\green0\\blue0;\\red0\\green112\\blue112;"
+              "\\red128\\green64\\blue0;}");
+    EXPECT_EQ(RtfGroupOpen(PageDocumentStyles, TStyleKind::Tag), RtfGroupOpen(HtmlDocumentStyles, TStyleKind::Tag));
+    EXPECT_EQ(RtfGroupOpen(PageDocumentStyles, TStyleKind::Comment), "{\\cf1\\i");
+    EXPECT_EQ(RtfGroupOpen(PageDocumentStyles, TStyleKind::ScriptRegExp), "{\\cf7");
+    // Tags stay the only bold small text that is not a style sheet's, and
+    // a script's looks are the text's size.
+    for (const TStyleKind Kind : PageDocumentKinds) {
+        if (StyleOf(Kind).Bold && StyleOf(Kind).SmallerBy > 0) {
+            EXPECT_TRUE(Kind == TStyleKind::Tag || Kind == TStyleKind::SpecialTag || Kind == TStyleKind::CssWord)
+                << static_cast<int>(Kind);
+        }
+    }
+}
+
 TEST(Styles, GroupOpenersWriteSizeColourBoldItalicInThatOrder)
 {
     struct TOpener {
