@@ -161,7 +161,11 @@ bool TJsLexer::ReadToken()
     case TJsState::TMode::SingleQuoted:
     case TJsState::TMode::DoubleQuoted:
         ReadQuotedRest(FState.Mode == TJsState::TMode::SingleQuoted ? '\'' : '"');
-        Significant(TJsToken::String, false);
+        // A string carried on to a line that ends at once ends with it.
+        if (FP == FTokenStart)
+            ReadCode();
+        else
+            Significant(TJsToken::String, false);
         break;
     case TJsState::TMode::Template:
         ReadTemplateRest();

@@ -211,6 +211,11 @@ TEST(JsLexer, LeavesTheStateOfATokenThatGoesOnToTheNextLine)
     TJsState State;
     KindsWhole("t = `a${ {\n", State);
     EXPECT_EQ(Marked("b: 1 } }`/2/", State), "b: N(1) } S(}`)/N(2)/");
+    // A string carried on to a line that is empty ends there, in no token
+    // of its own.
+    TJsState Carried;
+    KindsWhole("s = 'a\\\n", Carried);
+    EXPECT_EQ(Marked("\nx = /re/", Carried), "\nx = R(/re/)");
 }
 
 TEST(JsLexer, HoldsTemplatesNestedDeeperThanItKeepsInPlace)
