@@ -154,13 +154,15 @@ struct TDecoded {
     std::string Fault;
 };
 
-inline bool IsKnownControlWord(std::string_view Word)
+// LastColour: the highest colour number of the document's colour table.
+inline bool IsKnownControlWord(std::string_view Word, char LastColour)
 {
     switch (Word.size()) {
     case 1:
         return Word == "i" || Word == "b";
     case 3:
-        return Word == "par" || Word == "tab" || (Word[0] == 'c' && Word[1] == 'f' && Word[2] >= '0' && Word[2] <= '4');
+        return Word == "par" || Word == "tab" ||
+               (Word[0] == 'c' && Word[1] == 'f' && Word[2] >= '0' && Word[2] <= LastColour);
     case 4:
         return Word == "fs18";
     default:
@@ -177,7 +179,7 @@ inline int HexValue(char C)
     return -1;
 }
 
-inline TDecoded DecodeBody(std::string_view Body)
+inline TDecoded DecodeBody(std::string_view Body, char LastColour = '4')
 {
     TDecoded D;
     D.Text.reserve(Body.size());
@@ -219,7 +221,7 @@ inline TDecoded DecodeBody(std::string_view Body)
             while (End < Body.size() && Body[End] >= '0' && Body[End] <= '9')
                 ++End;
             const std::string_view Word = Body.substr(I + 1, End - I - 1);
-            if (!IsKnownControlWord(Word))
+            if (!IsKnownControlWord(Word, LastColour))
                 return Fault("the unknown control word \\" + std::string(Word), I);
             const bool Delimited = End < Body.size() && Body[End] == ' ';
             if (Word == "par" || Word == "tab") {
@@ -264,9 +266,9 @@ struct TFiltered {
 };
 
 // The body reads back to the source's text and is well formed.
-inline void CheckShowsSource(const std::string& Body, std::string_view Source)
+inline void CheckShowsSource(const std::string& Body, std::string_view Source, char LastColour = '4')
 {
-    const TDecoded D = DecodeBody(Body);
+    const TDecoded D = DecodeBody(Body, LastColour);
     Check(D.Fault.empty(), "the body is malformed: " + D.Fault, Source);
     const std::string Expected = ShownText(Source);
     if (D.Text != Expected) {

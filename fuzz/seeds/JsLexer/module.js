@@ -1,0 +1,1 @@
+import { x } from "./x.js"; export default `a${`b${c}`}` / 2 / /re/g;
