@@ -393,25 +393,27 @@ const char* TPageLexer::ScanUpTo(const char* RunStart, const char* From, const c
 }
 
 // A comment ends at "-->" or "--!>". Just behind its "<!" (From), "-->"
-// already closes it: "<!-->" and "<!--->" are whole comments.
+// already closes it: "<!-->" and "<!--->" are whole comments; "--!>" only
+// behind its "<!--".
 const char* TPageLexer::ScanComment(const char* RunStart, const char* From, const char* End, TEmitter& Out)
 {
     const std::string_view Rest(From, static_cast<size_t>(End - From));
-    size_t Found = Rest.find("-->");
-    size_t Length = 3;
     const size_t BangFrom = From == RunStart ? 0 : 2;
-    if (const size_t Bang = Rest.find("--!>", BangFrom); Bang < Found) {
-        Found = Bang;
-        Length = 4;
+    for (size_t At = Rest.find("--"); At != std::string_view::npos; At = Rest.find("--", At + 1)) {
+        size_t Length = 0;
+        if (At + 2 < Rest.size() && Rest[At + 2] == '>')
+            Length = 3;
+        else if (At >= BangFrom && At + 3 < Rest.size() && Rest[At + 2] == '!' && Rest[At + 3] == '>')
+            Length = 4;
+        if (Length != 0) {
+            const char* After = From + At + Length;
+            Out.Emit(TPageToken::Comment, RunStart, After);
+            FState.FMode = TPageState::TMode::Text;
+            return After;
+        }
     }
-    if (Found == std::string_view::npos) {
-        Out.Emit(TPageToken::Comment, RunStart, End);
-        return End;
-    }
-    const char* After = From + Found + Length;
-    Out.Emit(TPageToken::Comment, RunStart, After);
-    FState.FMode = TPageState::TMode::Text;
-    return After;
+    Out.Emit(TPageToken::Comment, RunStart, End);
+    return End;
 }
 
 // "&", then letters, digits and "#" up to a ";": an entity. Without the ";"
