@@ -47,6 +47,13 @@ void BM_HtmlFilter(benchmark::State& State)
     RunFilter<THtmlSyntaxFilter>(State, MakeHtmlCorpus(SourceSize, BreakOf(State)));
 }
 
+// The page colouring on the same pages as BM_HtmlFilter: what reading
+// quoted values and raw text costs over reading tags alone.
+void BM_PageFilter(benchmark::State& State)
+{
+    RunFilter<TPageSyntaxFilter>(State, MakeHtmlCorpus(SourceSize, BreakOf(State)));
+}
+
 void BM_CssFilter(benchmark::State& State)
 {
     RunFilter<TCSSSyntaxFilter>(State, MakeCssCorpus(SourceSize, BreakOf(State)));
@@ -156,6 +163,7 @@ void BM_OneTokenPageConversion(benchmark::State& State)
 } // namespace
 
 BENCHMARK(BM_HtmlFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CssFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExprFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTokenizer)->Arg(0)->Unit(benchmark::kMillisecond);
