@@ -24,7 +24,7 @@
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumbers.h"
-#include "platform/LongLines.h"
+#include "platform/PageText.h"
 #include "platform/Settings.h"
 #include "platform/State.h"
 
@@ -108,7 +108,7 @@ void THtmlForm::EditRedo1Execute(QObject*)
 
 void THtmlForm::SearchGoToLine1Execute(QObject*)
 {
-    const int Current = FEditor->Lines().LineOf(FEditor->textCursor().block()) + 1;
+    const int Current = FEditor->Page().PlaceOf(FEditor->textCursor().position()).Line + 1;
     const int Line = FGoToLineDialog(Current, FEditor->PageLineCount());
     if (Line < 1)
         return;

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <string_view>
 
-#include "platform/LongLines.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -20,15 +20,6 @@ QLabel* NewPanel(QStatusBar& Bar, const char* Name)
     Label->setContentsMargins(6, 0, 6, 0);
     Bar.addPermanentWidget(Label);
     return Label;
-}
-
-int CharactersIn(QStringView Text)
-{
-    int Count = 0;
-    for (qsizetype I = 0; I < Text.size(); ++I, ++Count)
-        if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
-            ++I;
-    return Count;
 }
 
 } // namespace
@@ -65,14 +56,9 @@ void TDocumentStatus::UpdateModified(bool Changed)
 
 QString TDocumentStatus::PositionText(const TRichEdit& Editor)
 {
-    const QTextCursor Caret = Editor.textCursor();
-    const QTextBlock Piece = Caret.block();
-    int Column = CharactersIn(QStringView(Piece.text()).left(Caret.positionInBlock())) + 1;
-    for (QTextBlock Before = Piece; IsContinuation(Before);) {
-        Before = Before.previous();
-        Column += CharactersIn(Before.text());
-    }
-    return QString("Line %1, Column %2").arg(Editor.Lines().LineOf(Piece) + 1).arg(Column);
+    const TPageText Page = Editor.Page();
+    const int Caret = Editor.textCursor().position();
+    return QString("Line %1, Column %2").arg(Page.PlaceOf(Caret).Line + 1).arg(Page.CharacterColumnOf(Caret) + 1);
 }
 
 QString TDocumentStatus::LineBreakText(const TRichEdit& Editor)

@@ -8,27 +8,24 @@
 #include <utility>
 
 #include "platform/FileCharacters.h"
-#include "platform/LongLines.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 #include "platform/StyleFormats.h"
 
 namespace {
 
-// The editor's text as the colouring's scans see it, read from the document
-// a character at a time so that a keystroke never copies the document; a
-// line break reads as "\n", and the separator between the pieces of a long
-// line is not there at all. The scans of the range rule go no further than
-// the delimiters they look for, or the word they end.
+// The editor's text as the colouring's scans see it, read from the control a
+// character at a time so that a keystroke never copies the page: a line break
+// reads as "\n", and a position that holds none of the text is passed over.
+// The scans of the range rule go no further than the delimiters they look
+// for, or the word they end.
 class TCaretText {
 public:
-    TCaretText(const QTextDocument& Document, int Caret)
-        : FDocument(Document), FLength(Document.characterCount() - 1), FCaret(Caret)
-    {
-    }
+    TCaretText(const TPageText& Page, int Length, int Caret) : FPage(Page), FLength(Length), FCaret(Caret) {}
 
     int Length() const { return FLength; }
     int Caret() const { return FCaret; }
-    QChar operator[](int Index) const { return ShownChar(FDocument.characterAt(Index)); }
+    QChar operator[](int Index) const { return FPage.CharacterAtPosition(Index); }
 
     int DelimiterBehind() const { return LastUpTo(Before(FCaret, 2), IsTagDelimiter); }
     int NonWordBehind() const { return LastUpTo(Before(FCaret, 1), IsNonWordChar); }
@@ -40,37 +37,37 @@ public:
     {
         QString Result;
         for (int I = Range.Start; I < Range.End; ++I)
-            if (!IsJoin(I))
-                Result += (*this)[I];
+            if (const QChar C = (*this)[I]; !C.isNull())
+                Result += C;
         return Result;
     }
 
 private:
-    bool IsJoin(int Index) const { return IsJoiningSeparator(FDocument, Index); }
+    bool Holds(int Index) const { return !(*this)[Index].isNull(); }
     // The index Count characters before Index.
     int Before(int Index, int Count) const
     {
         while (Count > 0)
-            if (--Index < 0 || !IsJoin(Index))
+            if (--Index < 0 || Holds(Index))
                 --Count;
         return Index;
     }
     int LastUpTo(int Index, bool (*Test)(QChar)) const
     {
         for (int I = Index; I >= 0; --I)
-            if (!IsJoin(I) && Test((*this)[I]))
+            if (Holds(I) && Test((*this)[I]))
                 return I;
         return -1;
     }
     int FirstAhead(bool (*Test)(QChar)) const
     {
         for (int I = std::max(Before(FCaret, 1), 0); I < FLength - 1; ++I)
-            if (!IsJoin(I) && Test((*this)[I]))
+            if (Holds(I) && Test((*this)[I]))
                 return I;
         return -1;
     }
 
-    const QTextDocument& FDocument;
+    const TPageText& FPage;
     int FLength;
     int FCaret;
 };
@@ -174,7 +171,8 @@ void TLiveColouring::EditorChange()
 
 QString TLiveColouring::GetTagAtCaret()
 {
-    const TCaretText T(*FEditor.document(), FEditor.SelStart());
+    const TPageText Page = FEditor.Page();
+    const TCaretText T(Page, FEditor.TextLength(), FEditor.SelStart());
     FRange = CaretRangeOf(T);
     return T.Mid(FRange.Clipped(T.Length()));
 }

@@ -40,6 +40,7 @@
 #include "editor/Template.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
+#include "platform/PageText.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/State.h"
@@ -244,7 +245,8 @@ bool THtmlForm::OfferDeclarationChange(const TEncoding& Encoding, bool& Changed)
         return true;
     const QString Old = Head.mid(static_cast<qsizetype>(Wrong[0].Offset), static_cast<qsizetype>(Wrong[0].Size));
     const QString New = LabelLike(Old, Encoding);
-    const int Line = FEditor->document()->findBlock(static_cast<int>(Wrong[0].Offset)).blockNumber() + 1;
+    const TPageText Page = FEditor->Page();
+    const int Line = Page.PlaceOf(Page.PositionOfTextIndex(static_cast<int>(Wrong[0].Offset))).Line + 1;
     const QMessageBox::StandardButton Answer = ConfirmDlg(
         this, QString("The page declares its encoding as \"%1\" (line %2), but is to be saved as %3: "
                       "opened again, it would be read wrongly.\n\n"

@@ -13,24 +13,9 @@
 #include "editor/CaretRange.h"
 #include "editor/TextSearch.h"
 #include "platform/FileCharacters.h"
-#include "platform/LongLines.h"
+#include "platform/PageText.h"
 
 namespace {
-
-// The document's text with one character per position, a line break as the
-// paragraph separator.
-QString RawText(const QTextDocument& Document)
-{
-    QString Raw = Document.toRawText();
-    Raw.truncate(Document.characterCount() - 1);
-    return Raw;
-}
-
-// A position in the text with the long lines joined.
-int WithoutJoins(int Position, const std::vector<int>& Joins)
-{
-    return Position - static_cast<int>(std::lower_bound(Joins.begin(), Joins.end(), Position) - Joins.begin());
-}
 
 // ---------------------------------------------------------------------------
 // The matches, as QTextDocument::find finds them one after another, each
@@ -595,27 +580,12 @@ struct TChange {
     QTextCharFormat Format;
 };
 
-} // namespace
-
-TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
+// Replaces Matches in Document, whose positions are the indexes of Old, its
+// text; returns where the caret goes.
+template <class TShowProgress>
+int ReplaceMatches(QTextDocument& Document, const QString& Old, const std::vector<TFound>& Matches,
+                   const TLookOf& LookOf, const TShowProgress& ShowProgress)
 {
-    const auto ShowProgress = [&](int Percent) {
-        if (Request.Progress)
-            Request.Progress(Percent);
-    };
-    // A long line held in pieces is searched and coloured as the one line
-    // it is: a page held so is replaced with its long lines joined, and its
-    // long lines are cut into pieces again afterwards (a page without pieces
-    // keeps its shape).
-    const std::vector<int> Joins = JoinsOf(Document);
-    const QString Old = WithoutJoins(RawText(Document), 0, Joins);
-    TReplaceAll Joined = Request;
-    Joined.From = WithoutJoins(Request.From, Joins);
-    const std::vector<TFound> Matches = FindMatches(Old, Joined);
-    if (Matches.empty())
-        return {};
-    if (!Joins.empty())
-        JoinLongLines(Document, 0, Document.characterCount() - 1);
     ShowProgress(5);
     const std::vector<int> Shifts = ShiftsOf(Matches);
     const TColouring Colouring = ColouringOf(Old, Matches, LookOf);
@@ -680,10 +650,33 @@ TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, cons
         Cursor.setCharFormat(Change.Format);
     }
     const TFound& Last = Matches.back();
+    return Last.Start + Last.Length + Shifts.back();
+}
+
+} // namespace
+
+TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf)
+{
+    const auto ShowProgress = [&](int Percent) {
+        if (Request.Progress)
+            Request.Progress(Percent);
+    };
+    // The page is replaced as the one string of its text, in which a long
+    // line is the one line it is.
+    const TPageText Page(Document);
+    const QString Old = Page.RawText();
+    TReplaceAll AsText = Request;
+    AsText.From = Page.TextIndexOf(Request.From);
+    const std::vector<TFound> Matches = FindMatches(Old, AsText);
+    if (Matches.empty())
+        return {};
+    // (Inside the caller's edit block the page counts its lines as they were
+    // before it: the caret follows the text through a cursor.)
     QTextCursor Caret(&Document);
-    Caret.setPosition(Last.Start + Last.Length + Shifts.back());
-    if (!Joins.empty())
-        SplitLongLines(Document, 0, Document.characterCount() - 1);
+    {
+        const TWholeLines Whole(Document);
+        Caret.setPosition(ReplaceMatches(Document, Old, Matches, LookOf, ShowProgress));
+    }
     ShowProgress(100);
     return {Caret.position(), static_cast<int>(Matches.size())};
 }

@@ -53,7 +53,6 @@ struct TReplaced {
 
 // Replaces every match from Request.From on, as QTextDocument::find would
 // find them one after another from behind the last replacement, inside one
-// edit block. A long line held in pieces is searched and coloured as the one
-// line it is, and the page's long lines are held in pieces again afterwards;
-// the caret is a position in the document as it is then.
+// edit block. The page is searched and coloured as the text that
+// TPageText reads; the caret is a position in the control.
 TReplaced ReplaceAllIn(QTextDocument& Document, const TReplaceAll& Request, const TLookOf& LookOf);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Classes.h"
-#include "platform/LongLines.h"
+#include "platform/PageText.h"
 
 QRegularExpression PatternOf(const TSearchRequest& Request)
 {
@@ -34,91 +34,26 @@ QTextDocument::FindFlags FindFlagsOf(TFindOptions Options)
 
 namespace {
 
-// A line as a search reads it: its pieces joined, a no-break space as a space.
-TJoinedLine SearchedLineOf(const QTextBlock& Block)
-{
-    TJoinedLine Line = JoinedLineOf(Block);
-    Line.Text = SearchedLine(std::move(Line.Text));
-    return Line;
-}
-
-// The document's lines one after another, forward or backwards. A search
-// asks of every block whether it continues a line; the answer is one of its
-// block format, so it is worked out once for each format the blocks use:
-// a search through a page of ordinary lines then costs what Qt's own block
-// by block search costs.
-class TLineWalk {
+// The page's lines as a search reads them: a no-break space as a space.
+class TSearchedLines {
 public:
-    // The line that holds Position.
-    TLineWalk(const QTextDocument& Document, int Position) : FKnown(Document.allFormats().size(), -1)
-    {
-        QTextBlock Block = Document.findBlock(Position);
-        while (Continues(Block))
-            Block = Block.previous();
-        Enter(Block);
-    }
+    TSearchedLines(const QTextDocument& Document, int Position) : FWalk(Document, Position) { Read(); }
 
-    bool AtLine() const { return FFirst.isValid(); }
-    const QString& Text() const { return FLine.Text; }
-    // The line with its place in the document, which is found from the
-    // document's root: only for a line that is searched from a position or
-    // that holds a match.
-    const TJoinedLine& Line()
-    {
-        if (FLine.Position < 0)
-            FLine.Position = FFirst.position();
-        return FLine;
-    }
-
-    void Next() { Enter(FAfter); }
-    void Previous()
-    {
-        const QTextBlock Last = FFirst.previous();
-        QTextBlock First = Last;
-        while (Continues(First))
-            First = First.previous();
-        Take(First, FFirst, First == Last);
-    }
+    bool AtLine() const { return FWalk.AtLine(); }
+    const QString& Text() const { return FText; }
+    const TPageLine& Line() { return FWalk.Line(); }
+    void Next() { FWalk.Next(), Read(); }
+    void Previous() { FWalk.Previous(), Read(); }
 
 private:
-    void Enter(QTextBlock First)
+    void Read()
     {
-        QTextBlock After = First.next();
-        const bool OneBlock = !Continues(After);
-        while (Continues(After))
-            After = After.next();
-        Take(First, After, OneBlock);
-    }
-    void Take(QTextBlock First, QTextBlock After, bool OneBlock)
-    {
-        FFirst = First;
-        FAfter = After;
-        if (!First.isValid())
-            return;
-        if (!OneBlock) {
-            FLine = SearchedLineOf(First);
-            return;
-        }
-        FLine.Text = SearchedLine(First.text());
-        FLine.Position = -1;
-        FLine.Joins.clear();
+        if (FWalk.AtLine())
+            FText = SearchedLine(FWalk.Text());
     }
 
-    bool Continues(const QTextBlock& Block)
-    {
-        if (!Block.isValid())
-            return false;
-        const auto Index = static_cast<size_t>(Block.blockFormatIndex());
-        if (Index >= FKnown.size())
-            return IsContinuation(Block);
-        if (FKnown[Index] < 0)
-            FKnown[Index] = IsContinuation(Block);
-        return FKnown[Index] == 1;
-    }
-
-    std::vector<signed char> FKnown;  // for each format: -1 not known yet
-    QTextBlock FFirst, FAfter;
-    TJoinedLine FLine;
+    TLineWalk FWalk;
+    QString FText;
 };
 
 // What one search looks for, and how.
@@ -186,14 +121,10 @@ TLineMatch FindInLine(const TLineSearch& Search, const QString& Line, int Offset
     return {};
 }
 
-// A match in a line as document positions: one that crosses the separator
-// between two pieces spans it, one that ends where a piece ends stops before
-// the separator.
-TMatch InDocument(const TJoinedLine& Line, TLineMatch Found)
+// A match in a line as the control's positions.
+TMatch InDocument(const TPageLine& Line, TLineMatch Found)
 {
-    const int Start = Line.DocumentPosition(Found.Start);
-    const int End = Found.Length > 0 ? Line.DocumentPosition(Found.Start + Found.Length - 1) + 1 : Start;
-    return {Start, End};
+    return {Line.PositionOf(Found.Start), Line.EndOf(Found.Start + Found.Length)};
 }
 
 // One search from From to one end of the text, line by line as
@@ -204,10 +135,10 @@ TMatch FindFrom(const QTextDocument& Document, const TLineSearch& Search, int Fr
 {
     if (Search.Text.isEmpty() && !Search.IsPattern)
         return {};
-    TLineWalk Lines(Document, From);
+    TSearchedLines Lines(Document, From);
     if (!Lines.AtLine())
         return {};
-    int Offset = Lines.Line().OffsetOf(From);
+    int Offset = Lines.Line().ColumnOf(From);
     // Onto the next line to look in, at the end a search starts there from.
     const auto Move = [&] {
         Search.Backwards ? Lines.Previous() : Lines.Next();
@@ -266,7 +197,7 @@ QString SearchedLine(QString Line)
 
 QRegularExpressionMatch MatchAt(const QTextDocument& Document, const QRegularExpression& Pattern, int Start)
 {
-    const TJoinedLine Line = SearchedLineOf(Document.findBlock(Start));
-    return Pattern.match(Line.Text, Line.OffsetOf(Start), QRegularExpression::NormalMatch,
+    const TPageLine Line = TPageText(Document).LineAt(Start);
+    return Pattern.match(SearchedLine(Line.Text), Line.ColumnOf(Start), QRegularExpression::NormalMatch,
                          QRegularExpression::AnchorAtOffsetMatchOption);
 }

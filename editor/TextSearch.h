@@ -33,9 +33,8 @@ QTextDocument::FindFlags FindFlagsOf(TFindOptions Options);
 
 // The first match that starts at or behind From, or, backwards, the last one
 // that starts before From; without one, and with frWrapAround, the first
-// from the other end of the text. A search reads a long line held in pieces
-// as the one line it is: a match may cross the separator between two pieces,
-// and then spans it.
+// from the other end of the text. The lines are those TPageText reads, each
+// whole however long.
 TMatch FindMatch(const QTextDocument& Document, const TSearchRequest& Request, int From);
 
 // The replacement text for a match of a regular expression: "\1" to "\9"
@@ -45,7 +44,7 @@ TMatch FindMatch(const QTextDocument& Document, const TSearchRequest& Request, i
 QString ExpandReplacement(const QString& Replacement, const QRegularExpressionMatch& Match);
 
 // The match of Pattern that starts at Start, as a search finds it there (in
-// the whole line, its pieces joined).
+// the whole line).
 QRegularExpressionMatch MatchAt(const QTextDocument& Document, const QRegularExpression& Pattern, int Start);
 
 // The text of a line as a search reads it: a no-break space as a space.

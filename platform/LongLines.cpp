@@ -107,33 +107,6 @@ QTextBlock LastBlockOfLine(QTextBlock Block)
     return Block;
 }
 
-int TJoinedLine::DocumentPosition(int Offset) const
-{
-    const auto Before = std::upper_bound(Joins.begin(), Joins.end(), Offset) - Joins.begin();
-    return Position + Offset + static_cast<int>(Before);
-}
-
-int TJoinedLine::OffsetOf(int DocumentPosition) const
-{
-    // The separator before the continuation at Joins[K] stands at
-    // Position + Joins[K] + K.
-    int Offset = DocumentPosition - Position;
-    for (size_t K = 0; K < Joins.size() && Position + Joins[K] + static_cast<int>(K) < DocumentPosition; ++K)
-        --Offset;
-    return Offset;
-}
-
-TJoinedLine JoinedLineOf(const QTextBlock& Block)
-{
-    QTextBlock Piece = FirstBlockOfLine(Block);
-    TJoinedLine Line{Piece.text(), Piece.position(), {}};
-    for (Piece = Piece.next(); IsContinuation(Piece); Piece = Piece.next()) {
-        Line.Joins.push_back(static_cast<int>(Line.Text.size()));
-        Line.Text += Piece.text();
-    }
-    return Line;
-}
-
 // A piece goes in from the end of its block back, so that the block's text
 // is read once and the cuts before stay where they were; in one edit block,
 // so that Qt lays the line out once, in pieces.
@@ -200,8 +173,22 @@ void EndInsertedLines(QTextDocument& Document, int From, int To)
     }
 }
 
+// Whatever answers a change of the document may ask for its lines, so the
+// index is made before the first answer is connected: the edit control makes
+// it as it is made.
+TLineIndex& TLineIndex::Of(const QTextDocument& Document)
+{
+    if (auto* Index = Document.findChild<TLineIndex*>(QString(), Qt::FindDirectChildrenOnly))
+        return *Index;
+    return *new TLineIndex(const_cast<QTextDocument&>(Document));
+}
+
 TLineIndex::TLineIndex(QTextDocument& Document) : QObject(&Document), FDocument(Document)
 {
+    if (MayHaveContinuations(Document))
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+            if (IsContinuation(Block))
+                FContinuations.push_back(Block.position());
     connect(&Document, &QTextDocument::contentsChange, this, &TLineIndex::Change);
 }
 
@@ -240,6 +227,22 @@ std::vector<int> TLineIndex::JoinsWithin(int Start, int End) const
          It != FContinuations.end() && *It - 1 < End; ++It)
         Joins.push_back(*It - 1);
     return Joins;
+}
+
+// The K-th separator stands at FContinuations[K] - 1 and K characters of the
+// text come before it, so Index lies behind the first K separators for the
+// greatest K with FContinuations[K] - 1 - K <= Index.
+int TLineIndex::PositionOfTextIndex(int Index) const
+{
+    int Before = 0;
+    for (int Low = 0, High = static_cast<int>(FContinuations.size()); Low < High;) {
+        const int Middle = (Low + High) / 2;
+        if (FContinuations[static_cast<size_t>(Middle)] - 1 - Middle <= Index)
+            Before = Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Index + Before;
 }
 
 int TLineIndex::LineOf(const QTextBlock& Block) const

@@ -19,6 +19,11 @@
 class QTextDocument;
 
 constexpr int ContinuationProperty = QTextFormat::UserProperty + 3;
+// A block whose line ends otherwise than the document's style says so in this
+// property of its block format; every piece of a long line carries it. Qt
+// gives a block split in two the format of the first half to both, so a new
+// line takes the break of its own line.
+constexpr int LineBreakProperty = QTextFormat::UserProperty + 1;
 
 // A line longer than this many characters is split into pieces no longer.
 constexpr int LongLineLength = 4096;
@@ -39,24 +44,6 @@ QString WithoutJoins(QString Text, int Start, const std::vector<int>& Joins);
 QTextBlock FirstBlockOfLine(QTextBlock Block);
 QTextBlock LastBlockOfLine(QTextBlock Block);
 
-// A whole line's text, its pieces joined, with the way back to the
-// document's positions.
-struct TJoinedLine {
-    QString Text;
-    // The document's position of the line's first character.
-    int Position = 0;
-    // The offsets in Text where a continuation begins, in order.
-    std::vector<int> Joins;
-
-    // The document's position of the character at Offset (Text.size() for
-    // the end of the line).
-    int DocumentPosition(int Offset) const;
-    // The offset in Text of the document's position Position (a separator
-    // between pieces counts as the character after it).
-    int OffsetOf(int DocumentPosition) const;
-};
-TJoinedLine JoinedLineOf(const QTextBlock& Block);
-
 // Splits each line that has a block in [From, To] and is longer than
 // LongLineLength into pieces, as one change of the document: a caller's
 // open edit block takes it in.
@@ -72,8 +59,11 @@ void EndInsertedLines(QTextDocument& Document, int From, int To);
 // The document's lines, counted through their pieces: kept as the document
 // changes, so that a line number costs no walk through the document.
 class TLineIndex : public QObject {
+    Q_OBJECT
+
 public:
-    explicit TLineIndex(QTextDocument& Document);
+    // The index kept with Document, made the first time it is asked for.
+    static TLineIndex& Of(const QTextDocument& Document);
 
     // The line, counted from 0, that Block is part of.
     int LineOf(const QTextBlock& Block) const;
@@ -85,8 +75,12 @@ public:
     int JoinsBefore(int Position) const;
     // The positions of the separators between pieces in [Start, End).
     std::vector<int> JoinsWithin(int Start, int End) const;
+    // The position of the character that is Index characters into the text
+    // without the separators between pieces.
+    int PositionOfTextIndex(int Index) const;
 
 private:
+    explicit TLineIndex(QTextDocument& Document);
     void Change(int From, int Removed, int Added);
 
     QTextDocument& FDocument;

@@ -31,14 +31,11 @@
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
 #include "platform/LongLines.h"
+#include "platform/PageText.h"
 #include "platform/RunStream.h"
 
 namespace {
 
-// A block whose line ends otherwise than the document's style says so in this
-// property of its block format. Qt gives a block split in two the format of
-// the first half to both, so a new line takes the break of its own line.
-constexpr int LineBreakProperty = QTextFormat::UserProperty + 1;
 const char* LineBreakString(TLineBreak Break)
 {
     return Break == TLineBreak::Lf ? "\n" : "\r\n";
@@ -124,7 +121,7 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
     setTabChangesFocus(false);
     // Before anything else that answers a change, so that its answers count
     // lines as they are now.
-    FLines = new TLineIndex(*document());
+    FLines = &TLineIndex::Of(*document());
     // Anything but the run's own keys ends a run of typing: a caret moved,
     // a change made otherwise (a command, an undo), a save.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -654,18 +651,10 @@ void TRichEdit::SaveToFile(const QString& FileName)
     SaveFileSafely(LocalPath(FileName), DocumentBytes(0, TextLength()));
 }
 
-namespace {
-
-// The document's raw text holds a separator where a line breaks.
-QString WithLineFeeds(QString Raw)
+TPageText TRichEdit::Page() const
 {
-    for (QChar& C : Raw)
-        if (C == QChar::ParagraphSeparator || C == QChar::LineSeparator)
-            C = u'\n';
-    return Raw;
+    return TPageText(*document());
 }
-
-} // namespace
 
 QString TRichEdit::Text() const
 {
@@ -674,7 +663,7 @@ QString TRichEdit::Text() const
 
 int TRichEdit::TextIndexOf(int Position) const
 {
-    return Position - FLines->JoinsBefore(Position);
+    return Page().TextIndexOf(Position);
 }
 
 // Line breaks as "\n", and each carriage return that ends no line as CR.
@@ -688,10 +677,7 @@ QString TRichEdit::FileTextBetween(int Start, int End) const
 
 QString TRichEdit::TextBetween(int Start, int End) const
 {
-    QTextCursor Range(document());
-    Range.setPosition(Start);
-    Range.setPosition(End, QTextCursor::KeepAnchor);
-    return WithLineFeeds(WithoutJoins(Range.selectedText(), Start, FLines->JoinsWithin(Start, End)));
+    return Page().TextBetween(Start, End);
 }
 
 int TRichEdit::TextLength() const
@@ -770,18 +756,36 @@ void TRichEdit::SetModified(bool Value)
     document()->setModified(Value);
 }
 
+// As QTextDocument::find searches a block, line by line: a no-break space
+// reads as a space, and in whole-word mode a candidate with a letter or digit
+// beside it is passed over, the search going on one character behind its
+// end. A long line is searched whole, across the cuts
+// between its pieces.
 int TRichEdit::FindText(const QString& SearchStr, int StartPos, int Length, TSearchTypes Options) const
 {
     if (SearchStr.isEmpty())
         return -1;
-    QTextDocument::FindFlags Flags;
-    Flags.setFlag(QTextDocument::FindCaseSensitively, Options.testFlag(stMatchCase));
-    Flags.setFlag(QTextDocument::FindWholeWords, Options.testFlag(stWholeWord));
+    StartPos = std::clamp(StartPos, 0, TextLength());
     const int End = std::min(StartPos + std::max(Length, 0), TextLength());
-    const QTextCursor Found = document()->find(SearchStr, std::max(StartPos, 0), Flags);
-    if (Found.isNull() || Found.selectionEnd() > End)
-        return -1;
-    return Found.selectionStart();
+    const Qt::CaseSensitivity Case = Options.testFlag(stMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    TLineWalk Lines(*document(), StartPos);
+    for (int Column = Lines.Line().ColumnOf(StartPos); Lines.AtLine(); Lines.Next(), Column = 0) {
+        QString Text = Lines.Text();
+        Text.replace(QChar::Nbsp, u' ');
+        for (qsizetype At = Text.indexOf(SearchStr, Column, Case); At >= 0;) {
+            const qsizetype Behind = At + SearchStr.size();
+            if (Options.testFlag(stWholeWord) && ((At > 0 && Text[At - 1].isLetterOrNumber()) ||
+                                                  (Behind < Text.size() && Text[Behind].isLetterOrNumber()))) {
+                At = Text.indexOf(SearchStr, Behind + 1, Case);
+                continue;
+            }
+            const TPageLine& Line = Lines.Line();
+            return Line.EndOf(static_cast<int>(Behind)) > End ? -1 : Line.PositionOf(static_cast<int>(At));
+        }
+        if (Lines.Line().PositionOf(static_cast<int>(Text.size())) >= End)
+            return -1;
+    }
+    return -1;
 }
 
 void TRichEdit::CutToClipboard()

@@ -27,6 +27,7 @@ class TRunStream;
 class TSyntaxConversion;
 class TConversion;
 class TLineIndex;
+class TPageText;
 struct TRunBatch;
 
 // The control's default font: heights in screen pixels, sizes in points,
@@ -70,6 +71,8 @@ public:
     // The document's lines: a long line is held as several blocks (see
     // LongLines.h), so a block's number is not its line's.
     const TLineIndex& Lines() const { return *FLines; }
+    // The page's text, read by lines.
+    TPageText Page() const;
     // The rest of the page goes in uncoloured, at once.
     void StopColouring();
     // Puts Text in at the caret, in place of the selection, coloured by

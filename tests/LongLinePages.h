@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "platform/LongLines.h"
+#include "platform/PageText.h"
 
 inline QString Repeated(const QString& Piece, int Length)
 {
@@ -19,8 +20,9 @@ inline QString Repeated(const QString& Piece, int Length)
 // The lines joined by "\n", each long line's pieces joined again.
 inline QString FileText(const QTextDocument& Document)
 {
+    const TPageText Page(Document);
     QStringList Lines;
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = LastBlockOfLine(Block).next())
-        Lines << JoinedLineOf(Block).Text;
+    for (int Line = 0; Line < Page.LineCount(); ++Line)
+        Lines << Page.Line(Line).Text;
     return Lines.join('\n');
 }

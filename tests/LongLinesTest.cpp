@@ -9,6 +9,7 @@
 
 #include "LongLinePages.h"
 #include "platform/LongLines.h"
+#include "platform/PageText.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(LongLines, ALongLineIsCutBetweenTagsIntoPiecesThatReadBackWhole)
         EXPECT_LE(Block.length() - 1, LongLineLength);
     EXPECT_FALSE(IsContinuation(All.back()));
     EXPECT_FALSE(IsJoiningSeparator(Document, All.back().position() - 1));
-    EXPECT_EQ(JoinedLineOf(All[3]).Text, Line);
+    EXPECT_EQ(TPageText(Document).LineAt(All[3].position()).Text, Line);
     EXPECT_EQ(FileText(Document), "short\n" + Line + "\nend");
 }
 
@@ -70,25 +71,6 @@ TEST(LongLines, ACutWithNoTagOrBlankNearKeepsACharacterBeyondFFFFWhole)
     EXPECT_EQ(Document.begin().text().size(), LongLineLength - 1);
     EXPECT_TRUE(Document.begin().next().text().startsWith(QString::fromUcs4(U"\U0001F600")));
     EXPECT_EQ(FileText(Document), Line);
-}
-
-TEST(LongLines, PositionsMapBetweenTheJoinedLineAndTheDocument)
-{
-    QTextDocument Document;
-    QTextCursor(&Document).insertText("ab\n" + Repeated("<i>", 3 * LongLineLength));
-    SplitLongLines(Document, 0, 3);
-    const TJoinedLine Line = JoinedLineOf(Document.lastBlock());
-    ASSERT_EQ(Line.Position, 3);
-    ASSERT_GE(Line.Joins.size(), 2u);
-    for (int Offset : {0, 1, Line.Joins[0] - 1, Line.Joins[0], Line.Joins[1], static_cast<int>(Line.Text.size())}) {
-        const int Position = Line.DocumentPosition(Offset);
-        EXPECT_EQ(Line.OffsetOf(Position), Offset) << Offset;
-        if (Offset < Line.Text.size()) {
-            EXPECT_EQ(Document.characterAt(Position), Line.Text[Offset]) << Offset;
-        }
-    }
-    // The separator before a piece reads as the piece's first character.
-    EXPECT_EQ(Line.OffsetOf(Line.DocumentPosition(Line.Joins[0]) - 1), Line.Joins[0]);
 }
 
 TEST(LongLines, JoiningGivesBackTheLineAndItsOwnFormat)
@@ -138,7 +120,7 @@ TEST(LongLines, TheIndexCountsLinesThroughEditsUndoAndRedo)
     QTextDocument Document;
     // Qt reports a change of a document only to its layout's users.
     Document.setDocumentLayout(new QPlainTextDocumentLayout(&Document));
-    TLineIndex Index(Document);
+    const TLineIndex& Index = TLineIndex::Of(Document);
     QTextCursor Cursor(&Document);
     Cursor.insertText("one\n" + Repeated("<a>b ", 3 * LongLineLength) + "\ntwo\n" + Repeated("<c>", 2 * LongLineLength));
     SplitLongLines(Document, 0, Document.characterCount() - 1);

@@ -36,6 +36,7 @@
 #include "editor/ReplaceAll.h"
 #include "platform/Clipboard.h"
 #include "platform/LongLines.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -194,10 +195,8 @@ std::string Difference(const std::string& Saved, const std::string& Expected)
 // The caret as a line of the model and a column in it.
 std::pair<size_t, size_t> CaretOf(const TRichEdit& Edit)
 {
-    const QTextBlock Block = Edit.textCursor().block();
-    const TJoinedLine Line = JoinedLineOf(Block);
-    return {static_cast<size_t>(Edit.Lines().LineOf(Block)),
-            static_cast<size_t>(Line.OffsetOf(Edit.textCursor().position()))};
+    const TTextPlace Caret = Edit.Page().PlaceOf(Edit.textCursor().position());
+    return {static_cast<size_t>(Caret.Line), static_cast<size_t>(Caret.Column)};
 }
 
 // Text put in at Line, Column as typing or a paste puts it: each line break
