@@ -91,7 +91,9 @@ bool FormatBefore(const TRtfFormat& A, const TRtfFormat& B)
 
 // Takes Cursor's selection away. Where it took line breaks with it, the line
 // it leaves ends as the last line it reached into did: each break is its
-// line's own, and Qt keeps the first line's.
+// line's own, and Qt keeps the first line's. It begins as the first did: a
+// line, or the piece of one. (A selection that starts where a block starts
+// leaves the block with the format of the one it ended in.)
 void RemoveSelection(QTextCursor& Cursor)
 {
     if (!Cursor.hasSelection())
@@ -99,17 +101,25 @@ void RemoveSelection(QTextCursor& Cursor)
     QTextDocument& Document = *Cursor.document();
     const QTextBlock First = Document.findBlock(Cursor.selectionStart());
     const QTextBlock Last = Document.findBlock(Cursor.selectionEnd());
+    if (First == Last) {
+        Cursor.removeSelectedText();
+        return;
+    }
     const QVariant LastBreak = Last.blockFormat().property(LineBreakProperty);
+    const bool Continues = IsContinuation(First);
     Cursor.beginEditBlock();
     Cursor.removeSelectedText();
-    if (First != Last && Cursor.block().blockFormat().property(LineBreakProperty) != LastBreak) {
-        QTextBlockFormat Joined = Cursor.blockFormat();
-        if (LastBreak.isValid())
-            Joined.setProperty(LineBreakProperty, LastBreak);
-        else
-            Joined.clearProperty(LineBreakProperty);
+    QTextBlockFormat Joined = Cursor.blockFormat();
+    if (LastBreak.isValid())
+        Joined.setProperty(LineBreakProperty, LastBreak);
+    else
+        Joined.clearProperty(LineBreakProperty);
+    if (Continues)
+        Joined.setProperty(ContinuationProperty, true);
+    else
+        Joined.clearProperty(ContinuationProperty);
+    if (Joined != Cursor.blockFormat())
         Cursor.setBlockFormat(Joined);
-    }
     Cursor.endEditBlock();
 }
 

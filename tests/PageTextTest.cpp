@@ -309,3 +309,29 @@ TEST(PageText, TheControlsSearchFindsAcrossACut)
     EXPECT_EQ(Edit.FindText("CELL</TD> <TD>", 0, Edit.TextLength(), {}), Page.PositionOfTextIndex(4));
     EXPECT_EQ(Edit.FindText("ell", 0, Edit.TextLength(), stWholeWord), -1);
 }
+
+// A selection that starts where a line starts and ends inside a later long
+// line: Qt gives the line that is left the format of the block the selection
+// ended in, and that block continued a line. The line break before the
+// selection must stay, whether the selection is typed over or replaced.
+TEST(PageText, ASelectionFromALineStartIntoALongLineKeepsTheBreakBeforeIt)
+{
+    const QString Long = Repeated("<td>cell</td> ", 3 * LongLineLength);
+    for (const bool ByKey : {false, true}) {
+        SCOPED_TRACE(ByKey ? "typed over" : "replaced");
+        TRichEdit Edit;
+        Edit.SetSelText("x\n" + Long + "\nend");
+        const TPageText Page = Edit.Page();
+        const int End = Page.PositionOfTextIndex(2 + LongLineLength + 100);
+        ASSERT_GT(Edit.document()->blockCount(), 3) << "the line is not held in pieces";
+        Edit.SetSelStart(2);
+        Edit.SetSelLength(End - 2);
+        if (ByKey)
+            QTest::keyClicks(&Edit, "Z");
+        else
+            Edit.SetSelText("Z");
+        const QString Expected = "x\nZ" + Long.mid(LongLineLength + 100) + "\nend";
+        EXPECT_TRUE(Edit.Text() == Expected) << Difference(Edit.Text(), Expected);
+        EXPECT_EQ(Edit.Page().LineCount(), 3);
+    }
+}
