@@ -174,10 +174,11 @@ bool TJsLexer::ReadToken()
     return true;
 }
 
-void TJsLexer::Significant(TJsToken Kind, bool RegExpAfter)
+void TJsLexer::Significant(TJsToken Kind, bool RegExpAfter, bool Dot)
 {
     FKind = Kind;
     FState.RegExpAllowed = RegExpAfter;
+    FState.AfterDot = Dot;
     FLineStart = false;
 }
 
@@ -245,7 +246,7 @@ void TJsLexer::ReadCode()
             const char* Start = FP;
             ReadName();
             const std::string_view Word(Start, static_cast<size_t>(FP - Start));
-            if (IsJsKeyword(Word))
+            if (!FState.AfterDot && IsJsKeyword(Word))
                 return Significant(TJsToken::Keyword, !IsValueKeyword(Word));
             return Significant(TJsToken::Name, false);
         }
@@ -409,12 +410,19 @@ bool TJsLexer::ReadRegExp()
 }
 
 // One punctuator byte, or "++" and "--", after which a "/" divides as after
-// ")" and "]"; a brace counts towards the substitution it stands in.
+// ")" and "]"; a brace counts towards the substitution it stands in. A "."
+// makes the name after it a property's, "..." does not.
 void TJsLexer::ReadPunctuator()
 {
     const char C = *FP++;
     bool RegExpAfter = true;
     switch (C) {
+    case '.':
+        if (FEnd - FP >= 2 && FP[0] == '.' && FP[1] == '.')
+            FP += 2;
+        else
+            return Significant(TJsToken::Punctuator, true, true);
+        break;
     case ')':
     case ']':
         RegExpAfter = false;

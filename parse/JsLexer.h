@@ -76,6 +76,8 @@ struct TJsState {
     bool RegExpAllowed = true;
     // A module script (and a data block) has no "<!--" and "-->" comments.
     bool Module = false;
+    // The token before was a ".": a keyword here names a property.
+    bool AfterDot = false;
     TJsBraces Substitutions;
 
     bool operator==(const TJsState&) const = default;
@@ -108,7 +110,7 @@ private:
     bool ReadRegExp();
     void ReadPunctuator();
     // The token just read is code: what it allows after it.
-    void Significant(TJsToken Kind, bool RegExpAfter);
+    void Significant(TJsToken Kind, bool RegExpAfter, bool Dot = false);
 
     const char* FP;
     const char* const FEnd;

@@ -65,9 +65,10 @@ bool StartsWithName(const char* P, const char* End, std::string_view Name)
 }
 
 // The elements whose text is no markup, numbered from 1; the rest are 0.
-enum : uint8_t { elScript = 1, elStyle, elTextarea, elTitle, elXmp, elIframe, elNoembed, elNoframes };
-constexpr std::array<std::string_view, 9> ElementNames = {
-    "", "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
+// Nothing ends the text of <plaintext>: the rest of the page.
+enum : uint8_t { elScript = 1, elStyle, elTextarea, elTitle, elXmp, elIframe, elNoembed, elNoframes, elPlaintext };
+constexpr std::array<std::string_view, 10> ElementNames = {
+    "", "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext",
 };
 
 uint8_t ElementOf(const char* Start, const char* End)
@@ -512,7 +513,7 @@ const char* TPageLexer::ScanElementText(const char* P, const char* End, TEmitter
         ScanScript(P, Close, Out);
     } else {
         const std::string_view Name = ElementNames[FState.FElement];
-        for (const char* Q = P; Q < End; ++Q) {
+        for (const char* Q = P; Q < End && FState.FElement != elPlaintext; ++Q) {
             Q = static_cast<const char*>(std::memchr(Q, '<', static_cast<size_t>(End - Q)));
             if (!Q)
                 break;

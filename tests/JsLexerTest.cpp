@@ -178,6 +178,11 @@ TEST(JsLexer, ColoursKeywordsAndLeavesOtherNamesPlain)
         {"async function* g() { yield await x }", "K(async) K(function)* g() { K(yield) K(await) x }"},
         {"a instanceof B && c in d", "a K(instanceof) B && c K(in) d"},
         {"iff constant $if _do do_ café", "iff constant $if _do do_ café"},
+        // A keyword after "." names a property; after "..." it is a keyword.
+        {"p.then(f).catch(g).finally(h)", "p.then(f).catch(g).finally(h)"},
+        {"x.default / 2 / 1", "x.default / N(2) / N(1)"},
+        {"a?.delete(k) + a . new", "a?.delete(k) + a . new"},
+        {"[...this.items, ...new Set(a)]", "[...K(this).items, ...K(new) Set(a)]"},
     });
 }
 
@@ -216,6 +221,10 @@ TEST(JsLexer, LeavesTheStateOfATokenThatGoesOnToTheNextLine)
     TJsState Carried;
     KindsWhole("s = 'a\\\n", Carried);
     EXPECT_EQ(Marked("\nx = /re/", Carried), "\nx = R(/re/)");
+    // A "." at a line's end makes the next line's first name a property.
+    TJsState Dotted;
+    KindsWhole("promise\n  .then(f).\n", Dotted);
+    EXPECT_EQ(Marked("  catch(e)", Dotted), "  catch(e)");
 }
 
 TEST(JsLexer, HoldsTemplatesNestedDeeperThanItKeepsInPlace)
@@ -266,7 +275,7 @@ TEST(JsLexer, ReadsGeneratedScriptsLineByLineAsWhole)
     const std::vector<std::string> Pieces = {
         "a", "b1", " ", "  ", "\n", "\r\n", "\t", "/", "/", "/", "/re/g", "(", ")", "[", "]", "{", "}", "'", "\"",
         "`", "${", "\\", "\\\n", "'s'", "\"d\"", "/*", "*/", "//", "<!--", "-->", "--", "++", "0x1F", "1.5e3",
-        ".5", "10n", "return ", "this", "typeof ", "=", "+", "<", ">", "#p", "*", "x.y", ";", ",", "é",
+        ".5", "10n", "return ", "this", "typeof ", "=", "+", "<", ">", "#p", "*", "x.y", ";", ",", "é", ".", "...", "catch",
     };
     std::mt19937 Random(23);
     int Cases = 0;

@@ -143,7 +143,7 @@ const std::vector<std::string> PagePieces = {
     "<script type = ' application/ld+json\n'>", "<style>", "</style>", "<textarea>", "</textarea>", "<title>",
     "</title>", "<xmp>", "</xmp>", "&amp;", "&", "text", " ", "\n", "\n", "\r\n", "\t", "/*", "*/", "{", "}", "`",
     "${", "'s'", "/re/", "//", "x = 1 / 2", "ul > li", "--", "<!--<script>", "=", "a=b", "\\", "\\\n", "return ",
-    "é", "<script>x</script>",
+    "é", "<script>x</script>", "<plaintext>", "x.", "catch", "...",
 };
 
 std::string GeneratedPage(std::mt19937& Random)
@@ -211,6 +211,7 @@ TEST(PageLexer, ReadsTheTextOfScriptsStylesTextareasAndTitlesToTheirOwnEndTag)
         {"<textarea><b>&lt;</b></textarea>", "T(<textarea>)<b>E(&lt;)</b>T(</textarea>)"},
         {"<title>A <i>b</i> &amp; c</TITLE >", "T(<title>)A <i>b</i> E(&amp;) cT(</TITLE >)"},
         {"<xmp><b>&amp;</xmp>", "T(<xmp>)<b>&amp;T(</xmp>)"},
+        {"<plaintext><b>x</b></plaintext>&amp;\n<p>", "T(<plaintext>)<b>x</b></plaintext>&amp;\n<p>"},
         {"<script>var a = 1;\n", "T(<script>)K(var) a = N(1);\n"},
         {"<style>ul > li { color: red } /* note */</style>",
          "T(<style>)W(ul >) W(li )G({ color: red }) M(/* note */)T(</style>)"},
