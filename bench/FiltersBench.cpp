@@ -13,6 +13,7 @@
 #include "colour/Filters.h"
 #include "colour/RtfConv.h"
 #include "parse/Newparse.h"
+#include "parse/PageLexer.h"
 
 namespace {
 
@@ -52,6 +53,33 @@ void BM_HtmlFilter(benchmark::State& State)
 void BM_PageFilter(benchmark::State& State)
 {
     RunFilter<TPageSyntaxFilter>(State, MakeHtmlCorpus(SourceSize, BreakOf(State)));
+}
+
+// The page colouring line by line, each line read on from the state the
+// line before ended in, its end state numbered: what an editor that keeps
+// each line's state does to colour a whole page. The runs are gathered,
+// not rendered.
+void BM_PageLines(benchmark::State& State)
+{
+    const std::string Source = MakeHtmlCorpus(SourceSize, BreakOf(State));
+    size_t Runs = 0, States = 0;
+    for (auto _ : State) {
+        TPageStates Numbers;
+        TPageState Line;
+        Runs = 0;
+        for (size_t Start = 0; Start < Source.size();) {
+            const size_t Feed = Source.find('\n', Start);
+            const size_t End = Feed == std::string::npos ? Source.size() : Feed + 1;
+            Runs += ScanPageLine(std::string_view(Source).substr(Start, End - Start), Line).size();
+            benchmark::DoNotOptimize(Numbers.NumberOf(Line));
+            Start = End;
+        }
+        States = Numbers.Size();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    State.counters["runs"] = static_cast<double>(Runs);
+    State.counters["states"] = static_cast<double>(States);
+    SetLabel(State);
 }
 
 void BM_CssFilter(benchmark::State& State)
@@ -164,6 +192,7 @@ void BM_OneTokenPageConversion(benchmark::State& State)
 
 BENCHMARK(BM_HtmlFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLines)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CssFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExprFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlTokenizer)->Arg(0)->Unit(benchmark::kMillisecond);

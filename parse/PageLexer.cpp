@@ -787,3 +787,32 @@ void PageBytesOf(std::u16string_view Text, std::string& Bytes)
     for (size_t I = 0; I < Text.size(); ++I)
         Bytes[I] = Text[I] < 0x80 ? static_cast<char>(Text[I]) : '\x81';
 }
+
+size_t TPageState::Hash() const
+{
+    const auto Mix = [](size_t H, size_t V) { return (H ^ V) * 1099511628211ULL; };
+    size_t H = 14695981039346656037ULL;
+    for (const size_t V : {size_t(FMode), size_t(FTagPart), size_t(FSpecialTag), size_t(FElement), size_t(FAttribute),
+                           size_t(FHasType), size_t(FHasLanguage), size_t(FLanguageEmpty), size_t(FType.First),
+                           size_t(FType.Length), size_t(FType.Dead), size_t(FType.Trailing), size_t(FLanguage.First),
+                           size_t(FLanguage.Length), size_t(FLanguage.Dead), size_t(FLanguage.Trailing),
+                           size_t(FEscape), size_t(FPlainScript), size_t(FCss), size_t(FJs.Mode),
+                           size_t(FJs.RegExpAllowed), size_t(FJs.Module), size_t(FJs.AfterDot)})
+        H = Mix(H, V);
+    for (size_t I = 0; I < FJs.Substitutions.Size(); ++I)
+        H = Mix(H, FJs.Substitutions[I] + 1);
+    return H;
+}
+
+TPageStates::TPageStates()
+{
+    NumberOf(TPageState());
+}
+
+int32_t TPageStates::NumberOf(const TPageState& State)
+{
+    const auto [It, Added] = FNumbers.try_emplace(State, static_cast<int32_t>(FStates.size()));
+    if (Added)
+        FStates.push_back(&It->first);
+    return It->second;
+}

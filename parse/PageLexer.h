@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parse/JsLexer.h"
@@ -46,6 +47,8 @@ constexpr size_t PageTokenCount = static_cast<size_t>(TPageToken::ScriptKeyword)
 class TPageState {
 public:
     bool operator==(const TPageState&) const = default;
+    // Equal states hash alike.
+    size_t Hash() const;
 
 private:
     friend class TPageLexer;
@@ -144,6 +147,29 @@ struct TPageRun {
     uint32_t Length;
     TPageToken Kind;
     bool operator==(const TPageRun&) const = default;
+};
+
+// The states that a page's lines end in, by number: an editor keeps each
+// line's end state as a number that fits a text block's user state, and
+// two lines end in the same state exactly when their numbers are equal.
+// Number 0 is the state at a page's start; a state keeps the number it was
+// given first. A page's lines end in a few states, however long it is.
+class TPageStates {
+public:
+    TPageStates();
+    TPageStates(const TPageStates&) = delete;
+    TPageStates& operator=(const TPageStates&) = delete;
+
+    int32_t NumberOf(const TPageState& State);
+    const TPageState& operator[](int32_t Number) const { return *FStates[static_cast<size_t>(Number)]; }
+    size_t Size() const { return FStates.size(); }
+
+private:
+    struct THash {
+        size_t operator()(const TPageState& State) const { return State.Hash(); }
+    };
+    std::unordered_map<TPageState, int32_t, THash> FNumbers;
+    std::vector<const TPageState*> FStates;
 };
 
 // Colours one line (its line break included) read on from State: its runs,

@@ -345,6 +345,34 @@ TEST(PageLexer, RecolouringFromAnEditedLineUntilALineEndsAsBeforeGivesAFreshColo
     EXPECT_LT(Recoloured, Total / 2);
 }
 
+TEST(PageStates, NumberEqualStatesAlikeAndOthersApart)
+{
+    TPageStates States;
+    EXPECT_EQ(States.Size(), 1u);
+    EXPECT_EQ(States.NumberOf(TPageState()), 0);
+    EXPECT_EQ(States[0], TPageState());
+    // The end states of the lines of generated pages: a number names the
+    // state it was given for, and states are equal exactly when numbers are.
+    std::mt19937 Random(4);
+    std::vector<TPageState> Seen;
+    std::vector<int32_t> Numbers;
+    for (int Page = 0; Page < 200; ++Page) {
+        TPageState State;
+        for (const std::string_view Line : LinesOf(GeneratedPage(Random))) {
+            ScanPageLine(Line, State);
+            Seen.push_back(State);
+            Numbers.push_back(States.NumberOf(State));
+        }
+    }
+    for (size_t I = 0; I < Seen.size(); ++I) {
+        ASSERT_EQ(States[Numbers[I]], Seen[I]);
+        for (size_t J = I + 1; J < std::min(Seen.size(), I + 50); ++J)
+            ASSERT_EQ(Numbers[I] == Numbers[J], Seen[I] == Seen[J]) << I << " " << J;
+    }
+    EXPECT_GT(States.Size(), 10u);
+    EXPECT_LT(States.Size(), Seen.size() / 4);
+}
+
 TEST(PageLexer, BytesOfUtf16TextStandInOneForOne)
 {
     std::string Bytes;
