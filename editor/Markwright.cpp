@@ -598,7 +598,7 @@ void THtmlForm::EditPaste1Execute(QObject*)
         return;  // and what the clipboard holds, an image say, stays
     if (Text.size() >= LargePaste) {
         SetClipboardTextAndRtfOnDemand(Text, [](const QString& Held) { return HtmlRtfDocument(Held.toStdU16String()); });
-        FEditor->InsertColouredInBatches(Text.toStdU16String(), std::make_unique<THtmlTagToRtf>());
+        FEditor->InsertColouredInBatches(Text, std::make_unique<THtmlTagToRtf>());
         return;
     }
     const std::string Document = HtmlRtfDocument(Text.toStdU16String());

@@ -30,6 +30,7 @@
 #include "platform/StyleFormats.h"
 #include "platform/FileNames.h"
 #include "platform/SafeSave.h"
+#include "platform/LinesStep.h"
 #include "platform/LongLines.h"
 #include "platform/PageText.h"
 #include "platform/RunStream.h"
@@ -160,7 +161,7 @@ void TRichEdit::changeEvent(QEvent* Event)
 TRichEdit::~TRichEdit()
 {
     // The stream's thread stops before the control it hands batches to goes.
-    FLoad.reset();
+    ForgetLoad();
 }
 
 void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
@@ -457,18 +458,17 @@ void TRichEdit::InsertBatch(TRunBatch Batch, bool First)
 
 // Text put in at the caret comes in as a page does, but into the page that is
 // there: no line breaks of its own are marked, the undo history stays, and
-// the first batch, waited for, takes the selection's place.
-void TRichEdit::InsertColouredInBatches(std::u16string Text, std::unique_ptr<TSyntaxConversion> Conversion)
+// the first batch, waited for, takes the selection's place. The lines the
+// paste goes into are the undo step's from the start, and the modified state
+// that it gives is announced at once, for the window's title.
+void TRichEdit::InsertColouredInBatches(QString Text, std::unique_ptr<TSyntaxConversion> Conversion)
 {
     if (FInBatches)
         return;
-    const int Lines = FLines->LineCount() + static_cast<int>(std::count(Text.begin(), Text.end(), u'\n'));
+    const int Lines = FLines->LineCount() + static_cast<int>(Text.count(u'\n'));
     Conversion->SetLineLimit(TLineLimit::llNone);
-    TFileText File;
-    File.Encoding = Utf8Encoding();
-    File.Text = std::move(Text);
     const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
-    auto Paste = std::make_unique<TRunStream>(std::string(), std::move(File), std::move(Conversion), Ready);
+    auto Paste = std::make_unique<TRunStream>(std::move(Text), std::move(Conversion), Ready);
     TRunBatch First;
     Paste->Take(First, true);
     if (First.Failed)
@@ -477,28 +477,34 @@ void TRichEdit::InsertColouredInBatches(std::u16string Text, std::unique_ptr<TSy
     FLoadFormats.clear();
     FPasteAt = textCursor();
     FPasting = true;
+    const bool WasModified = document()->isModified();
+    {
+        const QSignalBlocker Quiet(this);
+        auto* Step = new TLinesStep(*document(), FPasteAt.selectionStart(), FPasteAt.selectionEnd(),
+                                    [this](int Caret) { FStepCaret = Caret; });
+        Step->Append(FPasteAt.position(), &FPasteStep);
+    }
+    if (!WasModified && document()->isModified())
+        emit modificationChanged(true);
     if (!First.Last)
         BeginBatches(Lines);
     InsertBatch(std::move(First), true);
 }
 
-// The batches join the undo step that the first one began. Those before the
-// last go in unannounced, as a load's do; the last is announced with the
-// caret behind it, as InsertRuns announces its text, so that what answers a
-// change (the live colouring) answers once, at the caret, and joins the step.
-// The first one's change of the modified state is announced at once, for the
-// window's title.
+// The batches go in through the paste's undo step, with no undo command of
+// Qt's. Those before the last go in unannounced, as a load's do; the last is
+// announced with the caret behind it, as InsertRuns announces its text, so
+// that what answers a change (the live colouring) answers once, at the
+// caret, and joins the step.
 // A long line is cut into pieces from its start as far as the text allows
 // (LongLines.h): the text behind the caret's place is kept on a line of its
 // own until the last batch, so that no cut is made before the pasted text
 // that follows it is in, and the pieces are those of the text put in whole.
 void TRichEdit::InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool First, bool Last)
 {
-    const auto InsertAll = [&](QTextCursor& Cursor) {
-        if (First)
-            Cursor.beginEditBlock();
-        else
-            Cursor.joinPreviousEditBlock();
+    const auto InsertAll = [&] {
+        QTextCursor& Cursor = FPasteAt;
+        Cursor.beginEditBlock();
         if (First && !Last) {
             RemoveSelection(Cursor);
             FPasteRestApart = !Cursor.atBlockEnd();
@@ -517,21 +523,26 @@ void TRichEdit::InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool 
         Cursor.endEditBlock();
     };
     if (!Last) {
-        const bool WasModified = document()->isModified();
-        {
-            const QSignalBlocker Quiet(this);
-            InsertAll(FPasteAt);
-        }
-        if (!WasModified && document()->isModified())
-            emit modificationChanged(true);
+        const QSignalBlocker Quiet(this);
+        MakeInPaste(InsertAll);
         return;
     }
-    if (!First)
-        setTextCursor(FPasteAt);
-    QTextCursor Caret = textCursor();
-    InsertAll(Caret);
-    setTextCursor(Caret);
+    // The control's own caret stands where the text goes in, and moves
+    // behind it with the text.
+    setTextCursor(FPasteAt);
+    MakeInPaste(InsertAll);
+    setTextCursor(FPasteAt);
+    if (FPasteStep)
+        FPasteStep->SetRedoCaret(FPasteAt.position());
     EndPaste();
+}
+
+void TRichEdit::MakeInPaste(const std::function<void()>& Change)
+{
+    if (FPasteStep)
+        FPasteStep->Make(Change);
+    else
+        Change();
 }
 
 void TRichEdit::EndPaste()
@@ -578,6 +589,8 @@ void TRichEdit::ForgetLoad()
     FPasting = false;
     FPasteRestApart = false;
     FPasteAt = QTextCursor();
+    if (FPasteStep)
+        std::exchange(FPasteStep, nullptr)->Detach();
 }
 
 void TRichEdit::EndLoad(int Caret, const TLineBreaks& Breaks)
@@ -826,6 +839,22 @@ void TRichEdit::ClearSelection()
 bool TRichEdit::CanUndo() const
 {
     return document()->isUndoAvailable();
+}
+
+void TRichEdit::undo()
+{
+    FStepCaret = -1;
+    QPlainTextEdit::undo();
+    if (const int Caret = std::exchange(FStepCaret, -1); Caret >= 0)
+        SetSelStart(Caret);
+}
+
+void TRichEdit::redo()
+{
+    FStepCaret = -1;
+    QPlainTextEdit::redo();
+    if (const int Caret = std::exchange(FStepCaret, -1); Caret >= 0)
+        SetSelStart(Caret);
 }
 
 void TRichEdit::PrintTo(QPrinter& Printer, const QString& Title)
@@ -1105,7 +1134,15 @@ void TRichEdit::keyPressEvent(QKeyEvent* Event)
         return;
     }
     StepOverJoin(Event);
-    if (isReadOnly() || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)) {
+    if (!isReadOnly() && Event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (!isReadOnly() && Event->matches(QKeySequence::Redo)) {
+        redo();
+        return;
+    }
+    if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(Event);
         return;
     }

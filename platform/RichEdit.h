@@ -27,6 +27,7 @@ class TRunStream;
 class TSyntaxConversion;
 class TConversion;
 class TLineIndex;
+class TLinesStep;
 class TPageText;
 struct TRunBatch;
 
@@ -82,7 +83,9 @@ public:
     // gives with the runs of Conversion's document: one undo step, the caret
     // behind the text. Raises, and changes nothing, when the text cannot be
     // coloured.
-    void InsertColouredInBatches(std::u16string Text, std::unique_ptr<TSyntaxConversion> Conversion);
+    // The text goes in as one undo step of the control's own (LinesStep.h),
+    // not one of Qt's for each of its pieces.
+    void InsertColouredInBatches(QString Text, std::unique_ptr<TSyntaxConversion> Conversion);
     // Puts the caret at the start of Line, counted from 0, with the line in
     // the middle of the view. A line still to come while Loading is gone to
     // when it comes in, the caret waiting at the end of the text meanwhile,
@@ -149,6 +152,11 @@ public:
     void PasteFromClipboard();
     void ClearSelection();
     bool CanUndo() const;
+    // Qt's undo and redo, the caret then where a step of the control's own
+    // leaves it. (They hide QPlainTextEdit's; the undo and redo keys come
+    // here too.)
+    void undo();
+    void redo();
 
     void PrintTo(QPrinter& Printer, const QString& Title);
 
@@ -267,6 +275,9 @@ private:
     bool FPasting = false;
     QTextCursor FPasteAt;
     bool FPasteRestApart = false;  // the text behind FPasteAt is on a line of its own
+    TLinesStep* FPasteStep = nullptr;  // the paste's undo step, which the batches go in through
+    void MakeInPaste(const std::function<void()>& Change);
+    int FStepCaret = -1;  // where an undo or redo of a step of the control's own left the caret
     int FLoadLines = 0;
     int FLineToCome = -1;  // the line GoToLine waits for; -1 for none
 };

@@ -1,5 +1,6 @@
 #include "platform/RunStream.h"
 
+#include <QSysInfo>
 #include <cstring>
 
 #include "base/Classes.h"
@@ -87,6 +88,13 @@ TRunStream::TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSynta
     FThread = std::thread([this] { Run(); });
 }
 
+TRunStream::TRunStream(QString Text, std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready)
+    : FCp1252(false), FFile{Utf8Encoding(), {}, {}, true}, FPasted(std::move(Text)), FPaste(true),
+      FLength(static_cast<size_t>(FPasted.size())), FConversion(std::move(Conversion)), FReady(std::move(Ready))
+{
+    FThread = std::thread([this] { Run(); });
+}
+
 TRunStream::~TRunStream()
 {
     {
@@ -165,8 +173,16 @@ void TRunStream::Run()
 void TRunStream::SendLast(TRunBatch&& Batch)
 {
     Batch.Last = true;
-    Batch.Breaks = LineBreaksOf(FBytes, FFile);
+    if (!FPaste)
+        Batch.Breaks = LineBreaksOf(FBytes, FFile);
     Send(std::move(Batch));
+}
+
+std::u16string_view TRunStream::Text() const
+{
+    if (FPaste)
+        return {reinterpret_cast<const char16_t*>(FPasted.constData()), static_cast<size_t>(FPasted.size())};
+    return FFile.Text;
 }
 
 void TRunStream::Decode()
@@ -216,6 +232,11 @@ void TRunStream::Colour()
     };
     if (FCp1252) {
         FConversion->WriteDocument(FBytes, Take);
+    } else if (FPaste) {
+        // The string's units are read where they lie, as a UTF-16 page's are.
+        const std::u16string_view Units = Text();
+        FConversion->WriteUtf16Document({reinterpret_cast<const char*>(Units.data()), Units.size() * 2},
+                                        QSysInfo::ByteOrder == QSysInfo::BigEndian, Take);
     } else if (!FFile.Decoded && FFile.Encoding.Kind == TEncodingKind::Utf8) {
         // Decoding a large page first would keep its first lines waiting.
         const std::string_view Utf8 = TextBytes(FBytes, FFile.Encoding);
@@ -230,7 +251,7 @@ void TRunStream::Colour()
     } else {
         Decode();
         std::string().swap(FBytes);
-        FConversion->WriteTextDocument(FFile.Text, Take);
+        FConversion->WriteTextDocument(Text(), Take);
     }
     std::vector<TRtfRun> Rest = Reader.Finish();
     Waiting.insert(Waiting.end(), std::make_move_iterator(Rest.begin()), std::make_move_iterator(Rest.end()));
@@ -252,7 +273,7 @@ void TRunStream::SendPlainRest()
         SendInPlainPieces(Rest, DecodeCp1252, Sending);
     } else {
         Decode();
-        std::u16string_view Rest(FFile.Text);
+        std::u16string_view Rest = Text();
         Rest.remove_prefix(IndexOfCharacter(Rest, FSent));
         SendInPlainPieces(Rest, [](std::u16string_view Piece) { return Piece; }, Sending);
     }

@@ -6,6 +6,7 @@
 // while the rest is still being coloured.
 #pragma once
 
+#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -49,6 +50,10 @@ public:
     // coloured: none of this keeps the window waiting.
     TRunStream(std::string Bytes, TFileText File, std::unique_ptr<TSyntaxConversion> Conversion,
                std::function<void()> Ready);
+    // The same for Text, to be put in at the caret: coloured as a text read
+    // as Unicode, from the string it comes in (the clipboard's, which holds
+    // it anyway); the last batch carries no line breaks.
+    TRunStream(QString Text, std::unique_ptr<TSyntaxConversion> Conversion, std::function<void()> Ready);
     // Stops the thread and waits for it.
     ~TRunStream();
     TRunStream(const TRunStream&) = delete;
@@ -71,6 +76,7 @@ private:
     void Fail(const std::string& Error);
     // The page's text, from its bytes when File left that for later.
     void Decode();
+    std::u16string_view Text() const;
 
     // A page coloured from its bytes keeps them and is decoded only for a
     // plain rest; any other keeps its text, the bytes dropped once it is
@@ -78,6 +84,8 @@ private:
     const bool FCp1252;
     std::string FBytes;
     TFileText FFile;
+    const QString FPasted;
+    const bool FPaste = false;
     std::atomic<size_t> FLength;  // characters (bytes, until known) in the page
     std::unique_ptr<TSyntaxConversion> FConversion;
     std::function<void()> FReady;

@@ -573,6 +573,69 @@ TEST(LargePaste, GoesInWhileTheWindowAnswers)
     EXPECT_TRUE(W.Editor().FileTextBetween(17, W.Editor().SelStart()) == Lines) << "the caret is not behind the text";
 }
 
+// Qt counts its undo commands as its undo steps. A paste recorded by Qt is
+// one command for each coloured piece of the text and each line: tens of
+// thousands for these 300,000 characters, more memory than the text itself.
+TEST(LargePaste, IsOneUndoItemNotOneForEachPiece)
+{
+    TWindow W;
+    PrepareForPaste(W.Editor());
+    const int Before = W.Editor().document()->availableUndoSteps();
+    QApplication::clipboard()->setText(GeneratedPaste(8, 300000));
+    W.Form->Action("EditPaste1")->trigger();
+    WaitForTheLoad(W.Editor());
+    // The step, and what the colouring of the caret's tag joined to it.
+    EXPECT_LT(W.Editor().document()->availableUndoSteps() - Before, 10);
+}
+
+// A page with what its file needs kept beside its text: lines ending in LF
+// and in CR LF, a carriage return and a U+2029 inside lines, characters
+// beyond U+FFFF, a line long enough to be held in pieces, no final line
+// break. A large paste over lines of it, into its long line and at its end
+// gives the bytes that a paste in one piece gives; undo gives back the
+// file's own bytes, unmodified, and redo the pasted ones.
+TEST(LargePaste, UndoAndRedoGiveBackTheBytesOfTheFile)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("page.htm");
+    QByteArray Long;
+    while (Long.size() < 10000)
+        Long += "<b class=\"x\">caf\xC3\xA9</b> ";
+    const QByteArray Bytes = "<p>one</p>\r\n<p>a\rlone CR, \xF0\x9F\x98\x80</p>\n" + Long +
+                             "\r\n<p>two\xE2\x80\xA9three</p>\r\n<p>last</p>";
+    WriteBytes(Page, Bytes);
+    TWindow Batched, Whole;
+    const QString Text = GeneratedPaste(9, 400000);
+    // Where the paste goes: from inside the second line to inside the long
+    // one, inside the long line, at the end of the page.
+    const std::pair<int, int> Selections[] = {{15, 5000}, {7000, 0}, {-1, 0}};
+    for (const auto& [Start, Length] : Selections) {
+        SCOPED_TRACE("selection at " + std::to_string(Start));
+        for (TWindow* W : {&Batched, &Whole}) {
+            W->Editor().LoadFromFile(Page);
+            WaitForTheLoad(W->Editor());
+            Select(W->Editor(), Start < 0 ? W->Editor().TextLength() : Start, Length);
+        }
+        PasteInOnePiece(Whole.Editor(), Text);
+        QApplication::clipboard()->setText(Text);
+        Batched.Form->Action("EditPaste1")->trigger();
+        WaitForTheLoad(Batched.Editor());
+        const std::string Pasted = Whole.Editor().FileBytes();
+        ASSERT_EQ(Batched.Editor().FileBytes(), Pasted);
+        EXPECT_EQ(Batched.Editor().document()->blockCount(), Whole.Editor().document()->blockCount());
+        for (int Round = 0; Round < 2; ++Round) {
+            Batched.Editor().undo();
+            EXPECT_EQ(Batched.Editor().FileBytes(), Bytes.toStdString());
+            EXPECT_FALSE(Batched.Editor().Modified());
+            EXPECT_EQ(Batched.Editor().PageLineCount(), 5);
+            Batched.Editor().redo();
+            EXPECT_EQ(Batched.Editor().FileBytes(), Pasted);
+            EXPECT_TRUE(Batched.Editor().Modified());
+            EXPECT_EQ(Batched.Editor().PageLineCount(), Whole.Editor().PageLineCount());
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Document commands
 
