@@ -16,23 +16,29 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include "base/Rtf.h"
 #include "colour/RtfConv.h"
 #include "editor/DocumentStatus.h"
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
+#include "editor/LiveColouring.h"
 #include "editor/Markwright.h"
+#include "editor/PageColouring.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
+#include "platform/FileCharacters.h"
 #include "platform/LineNumbers.h"
 #include "platform/PageText.h"
 #include "platform/Settings.h"
 #include "platform/State.h"
+#include "platform/StyleFormats.h"
 
 namespace {
 
 const char* const GeometryKey = "Window/Geometry";
 const char* const LineNumbersKey = "View/LineNumbers";
 const char* const WordWrapKey = "View/WordWrap";
+const char* const ClassicColouringKey = "View/ClassicColouring";
 
 QStringList LocalFiles(const QList<QUrl>& Urls)
 {
@@ -66,8 +72,12 @@ void THtmlForm::CreateDesktopParts()
     menuBar()->findChild<QMenu*>("File1")->insertMenu(Action("FileSaveAs1"), FRecentMenu);
     connect(FRecentMenu, &QMenu::aboutToShow, this, &THtmlForm::FillRecentFilesMenu);
 
-    for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1"})
+    for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1", "ViewClassicColouring1"})
         Action(Toggle)->setCheckable(true);
+    // The settings choose the colouring ("Colouring=classic" under
+    // [Markwright]); the View menu's choice, once made, is remembered.
+    const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
+    Action("ViewClassicColouring1")->setChecked(TProgramState::Value(ClassicColouringKey, Classic).toBool());
     Action("ViewLineNumbers1")->setChecked(TProgramState::Value(LineNumbersKey, true).toBool());
     Action("ViewWordWrap1")->setChecked(TProgramState::Value(WordWrapKey, true).toBool());
     ViewLineNumbers1Execute(nullptr);
@@ -149,6 +159,69 @@ void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
     FEditor->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     if (Sender)
         TProgramState::SetValue(WordWrapKey, Wrap);
+}
+
+// HTML pages and the templates they are made from; a new document is made
+// from one.
+bool THtmlForm::PageColouringFor(const QString& FileName) const
+{
+    if (Action("ViewClassicColouring1")->isChecked())
+        return false;
+    static const QStringList PageSuffixes = {"htm", "html", "xhtml", "shtml", "php", "tpl"};
+    const QString Suffix = QFileInfo(FileName).suffix().toLower();
+    return PageSuffixes.contains(Suffix) || FileName.compare("Untitled", Qt::CaseInsensitive) == 0;
+}
+
+void THtmlForm::FollowColouring(const QString& FileName)
+{
+    const bool Page = PageColouringFor(FileName);
+    FColouring->SetEnabled(!Page);
+    // A new one for every page: it looks at the page's lines from the first.
+    delete std::exchange(FPageColouring, nullptr);
+    if (Page)
+        FPageColouring = new TPageColouring(*FEditor);
+}
+
+std::string THtmlForm::ColouredDocument(const QString& Text) const
+{
+    return FPageColouring ? PageRtfDocument(Text.toStdU16String()) : HtmlRtfDocument(Text.toStdU16String());
+}
+
+// The looks go on run by run, the text untouched: each line keeps its own
+// break and each lone CR its mark. The undo history starts again, as after
+// opening the page: no undo step brings back the looks of the other
+// colouring.
+void THtmlForm::Recolour()
+{
+    QTextDocument& Document = *FEditor->document();
+    const bool Modified = FEditor->Modified();
+    const std::vector<TRtfRun> Runs = ReadRtf(ColouredDocument(FEditor->FileTextBetween(0, FEditor->TextLength())));
+    const TPageText Page = FEditor->Page();
+    Document.setUndoRedoEnabled(false);
+    QTextCursor Range(&Document);
+    Range.beginEditBlock();
+    int Index = 0;
+    for (const TRtfRun& Run : Runs) {
+        const int Length = static_cast<int>(Run.Text.size());
+        if (Length == 0)
+            continue;
+        Range.setPosition(Page.PositionOfTextIndex(Index));
+        Range.setPosition(Page.PositionOfTextIndex(Index + Length - 1) + 1, QTextCursor::KeepAnchor);
+        SetLook(Range, CharFormatOf(Run.Format));
+        Index += Length;
+    }
+    Range.endEditBlock();
+    Document.setUndoRedoEnabled(true);
+    FEditor->SetModified(Modified);
+}
+
+void THtmlForm::ViewClassicColouring1Execute(QObject* Sender)
+{
+    if (!Sender)
+        return;
+    TProgramState::SetValue(ClassicColouringKey, Action("ViewClassicColouring1")->isChecked());
+    FollowColouring(FFileName);
+    Recolour();
 }
 
 // The pictures drawn in the palette's text colour follow a change of the

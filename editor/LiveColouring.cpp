@@ -153,13 +153,15 @@ TLiveColouring::TLiveColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
 // line is laid out once for the key and its colour together.
 void TLiveColouring::ColourKeyEdit()
 {
+    if (!FEnabled)
+        return;
     HighlightTag(GetTagAtCaret());
     FChangeColoured = true;
 }
 
 void TLiveColouring::EditorChange()
 {
-    if (FColouring)
+    if (FColouring || !FEnabled)
         return;
     const bool Recorded = std::exchange(FChangeRecorded, false);
     if (std::exchange(FChangeColoured, false))

@@ -18,6 +18,9 @@ public:
     // Attached to Editor and owned by it.
     explicit TLiveColouring(TRichEdit& Editor);
 
+    // While not enabled it colours nothing: another colouring has the page.
+    void SetEnabled(bool Value) { FEnabled = Value; }
+
     // The change handler: colours the range at the caret unless the change
     // was an undo or a redo, which bring their formats back themselves.
     void EditorChange();
@@ -44,6 +47,7 @@ public:
 
 private:
     TRichEdit& FEditor;
+    bool FEnabled = true;
     // The last range, cut at both ends of the text when it is formatted.
     TCaretRange FRange;
     // Set while HighlightTag formats: its own changes are not coloured again.

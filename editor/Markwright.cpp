@@ -36,6 +36,7 @@
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
+#include "editor/PageColouring.h"
 #include "editor/Pictures.h"
 #include "editor/Template.h"
 #include "platform/Clipboard.h"
@@ -127,6 +128,9 @@ const TActionRow ActionTable[] = {
      &THtmlForm::ViewLineNumbers1Execute},
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap|Wrap long lines at the window's edge", -1, "",
      &THtmlForm::ViewWordWrap1Execute},
+    {"ViewClassicColouring1", "View", "&Classic Colouring",
+     "Classic Colouring|Colour HTML pages as markup alone, their scripts and style sheets as text", -1, "",
+     &THtmlForm::ViewClassicColouring1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -135,7 +139,7 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1"};
-const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1"};
+const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
 const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "FilePrintCmd", "-",
@@ -302,7 +306,11 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     FEditor->installEventFilter(this);
     FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FEditor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
-    FEditor->FOnForeignText = [](const QString& Text) { return HtmlRtfDocument(Text.toStdU16String()); };
+    FEditor->FOnForeignText = [this](const QString& Text) { return ColouredDocument(Text); };
+    FEditor->FConversionFor = [this](const QString& FileName) {
+        return PageColouringFor(FileName) ? FindConversionFormat("page")()
+                                          : CreateConversionFor(QFile::encodeName(FileName).toStdString());
+    };
     FEditor->FOnPasteKey = [this] { Guarded(this, [this] { EditPaste1Execute(nullptr); }); };
     setCentralWidget(FEditor);
 
@@ -531,6 +539,7 @@ void THtmlForm::FormShow()
     } else {
         // What the program puts in a new document is no edit of the user's,
         // and no step to undo.
+        FollowColouring(FFileName);
         FEditor->document()->setUndoRedoEnabled(false);
         FEditor->selectAll();
         InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
@@ -558,6 +567,7 @@ void THtmlForm::ApplyCaption()
 void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
 {
     FEditor->LoadFromFile(FileName, Encoding);
+    FollowColouring(FileName);
     if (!FEditor->LoadNote().empty())
         InformationDlg(this, "Encoding", QString::fromStdString(FEditor->LoadNote()));
     FStatus->Update();
@@ -597,11 +607,16 @@ void THtmlForm::EditPaste1Execute(QObject*)
     if (Text.isEmpty())
         return;  // and what the clipboard holds, an image say, stays
     if (Text.size() >= LargePaste) {
-        SetClipboardTextAndRtfOnDemand(Text, [](const QString& Held) { return HtmlRtfDocument(Held.toStdU16String()); });
-        FEditor->InsertColouredInBatches(Text, std::make_unique<THtmlTagToRtf>());
+        SetClipboardTextAndRtfOnDemand(Text, [this](const QString& Held) { return ColouredDocument(Held); });
+        std::unique_ptr<TSyntaxConversion> Colouring;
+        if (FPageColouring)
+            Colouring = std::make_unique<TPageToRtf>();
+        else
+            Colouring = std::make_unique<THtmlTagToRtf>();
+        FEditor->InsertColouredInBatches(Text, std::move(Colouring));
         return;
     }
-    const std::string Document = HtmlRtfDocument(Text.toStdU16String());
+    const std::string Document = ColouredDocument(Text);
     SetClipboardRtfAndText(Document, Text);
     FEditor->PasteFromClipboard();
 }
@@ -637,7 +652,7 @@ void THtmlForm::EditUndo1Execute(QObject*)
 
 void THtmlForm::InsertColoured(const QString& Text)
 {
-    FEditor->InsertRuns(ReadRtf(HtmlRtfDocument(Text.toStdU16String())));
+    FEditor->InsertRuns(ReadRtf(ColouredDocument(Text)));
     FEditor->ensureCursorVisible();
 }
 
@@ -772,6 +787,8 @@ bool THtmlForm::SaveDocument(QObject* Sender)
     }
     FEditor->SetModified(false);
     FFileName = QFileInfo(FileName).absoluteFilePath();
+    if (PageColouringFor(FFileName) != (FPageColouring != nullptr))
+        FollowColouring(FFileName);
     FGuard->Opened(FFileName);
     ApplyCaption();
     FStatus->Update();

@@ -25,6 +25,7 @@ class TDocumentGuard;
 class TFindDialog;
 class TFindReplace;
 class TLiveColouring;
+class TPageColouring;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -78,6 +79,7 @@ public:
     void SearchGoToLine1Execute(QObject* Sender);
     void ViewLineNumbers1Execute(QObject* Sender);
     void ViewWordWrap1Execute(QObject* Sender);
+    void ViewClassicColouring1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -142,6 +144,16 @@ private:
     void CreateDialogs();
     void UpdateEditActions();
     void InsertColoured(const QString& Text);
+    // Whether a document of FileName is coloured as browsers read pages:
+    // an HTML page, a template or a new document, unless the classic
+    // colouring is chosen.
+    bool PageColouringFor(const QString& FileName) const;
+    // Attaches the live colouring that the document of FileName takes.
+    void FollowColouring(const QString& FileName);
+    // Text as an RTF document of the colouring the document shows.
+    std::string ColouredDocument(const QString& Text) const;
+    // Gives the page the looks of the colouring now chosen, its text as it is.
+    void Recolour();
     void CreateLoadProgress();
     void ShowLoadProgress();
     void InsertTag(const QString& Text, int CaretBack);
@@ -167,6 +179,9 @@ private:
     QString FFileName;
     TRichEdit* FEditor = nullptr;
     TLiveColouring* FColouring = nullptr;
+    // The live colouring of a page coloured as browsers read it, while the
+    // document is one (else the classic live colouring colours it).
+    TPageColouring* FPageColouring = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

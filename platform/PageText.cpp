@@ -112,6 +112,17 @@ std::optional<TLineBreak> TPageText::OwnBreakOf(int Line) const
     return static_cast<TLineBreak>(Own.toInt());
 }
 
+// Kept with the line's last piece, whose end is the line's end.
+int TPageText::LineState(int Line) const
+{
+    return LastBlockOfLine(FLines.FirstBlockOf(Line)).userState();
+}
+
+void TPageText::SetLineState(int Line, int State) const
+{
+    LastBlockOfLine(FLines.FirstBlockOf(Line)).setUserState(State);
+}
+
 QString TPageText::Text() const
 {
     return TextBetween(0, FDocument.characterCount() - 1);

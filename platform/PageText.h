@@ -82,6 +82,12 @@ public:
     // last line, which no break ends.
     std::optional<TLineBreak> OwnBreakOf(int Line) const;
 
+    // A number a colouring keeps with Line, -1 until one is set: it stays
+    // with the line as lines before it come and go, and may be stale on a
+    // line whose text changed.
+    int LineState(int Line) const;
+    void SetLineState(int Line, int State) const;
+
     // The text as one string, each line whole and each line break "\n".
     QString Text() const;
     // The text between the control's positions Start and End, read the same way.

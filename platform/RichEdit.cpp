@@ -173,7 +173,7 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
         Bytes = File.ReadAll();
     }
-    auto Conversion = CreateConversionFor(LocalPath(FileName));
+    auto Conversion = FConversionFor ? FConversionFor(FileName) : CreateConversionFor(LocalPath(FileName));
     auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get());
     // A coloured page is decoded and its lines' breaks found on the thread
     // that colours it: the window waits only for scans of its bytes.

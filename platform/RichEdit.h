@@ -178,6 +178,9 @@ public:
     // Files dropped from a file manager go to this, when set, instead of
     // their names going into the text; it returns whether it took them.
     std::function<bool(const QList<QUrl>&)> FOnFilesDropped;
+    // The conversion a file is coloured with as it opens, when set: else the
+    // one registered for its extension.
+    std::function<std::unique_ptr<TConversion>(const QString&)> FConversionFor;
     // Runs for each of the system's paste keys (Ctrl+V, Shift+Insert), when
     // set, in place of the control's own paste.
     std::function<void()> FOnPasteKey;

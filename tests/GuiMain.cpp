@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/RtfConv.h"
+#include "platform/State.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ public:
     {
         const QString Folder = QString("%1/%2").arg(FRoot).arg(++FCount);
         qputenv("XDG_STATE_HOME", Folder.toLocal8Bit());
+        // The window tests of the classic colouring keep testing it: a test
+        // of the page colouring chooses it for its windows.
+        TProgramState::SetValue("View/ClassicColouring", true);
     }
 
 private:

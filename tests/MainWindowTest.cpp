@@ -243,6 +243,8 @@ const TActionCase Actions[] = {
      false, "Shift+F3"},
     {"ViewLineNumbers1", "View", "&Line Numbers", "Line Numbers", "Show or hide the line numbers", false, ""},
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap", "Wrap long lines at the window's edge", false, ""},
+    {"ViewClassicColouring1", "View", "&Classic Colouring", "Classic Colouring",
+     "Colour HTML pages as markup alone, their scripts and style sheets as text", false, ""},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -312,7 +314,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
          "SearchFindPrevious1 EditReplace1 SearchGoToLine1"},
-        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1"},
+        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
     };

@@ -1,0 +1,218 @@
+#include "editor/PageColouring.h"
+
+#include <QScopedValueRollback>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "colour/Styles.h"
+#include "platform/FileCharacters.h"
+#include "platform/PageText.h"
+#include "platform/RichEdit.h"
+#include "platform/StyleFormats.h"
+
+namespace {
+
+// A slice of the recolouring takes this long at most before the window
+// answers again; the change itself is coloured at once up to the same time.
+constexpr qint64 SliceMs = 8;
+
+// The bytes the tokenizer reads for a line: a carriage return that ends no
+// line, held as its stand-in, as the CR it is in the file.
+std::string LineBytes(const QString& Text, bool Break)
+{
+    std::string Bytes;
+    PageBytesOf(std::u16string_view(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size())),
+                Bytes);
+    const QChar CrStandIn = ShownCharacterOf(QChar(u'\r'));
+    for (qsizetype I = Text.indexOf(CrStandIn); I >= 0; I = Text.indexOf(CrStandIn, I + 1))
+        Bytes[static_cast<size_t>(I)] = '\r';
+    if (Break)
+        Bytes += '\n';
+    return Bytes;
+}
+
+// The formats of the document in [Start, End), fragment by fragment.
+struct TShown {
+    int From, To;
+    QTextCharFormat Format;
+};
+
+std::vector<TShown> ShownBetween(const QTextDocument& Document, int Start, int End)
+{
+    std::vector<TShown> Shown;
+    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
+         Block = Block.next())
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const int From = std::max(Fragment.position(), Start);
+            const int To = std::min(Fragment.position() + Fragment.length(), End);
+            if (From < To)
+                Shown.push_back({From, To, Fragment.charFormat()});
+        }
+    return Shown;
+}
+
+// The look of Kind as a page opens with it: as the page colouring's RTF
+// document gives it, in that document's sizes.
+QTextCharFormat LookOf(TPageToken Kind)
+{
+    const TStyle& Style = StyleOf(StyleKindOf(Kind));
+    TRtfFormat Format;
+    Format.Bold = Style.Bold;
+    Format.Italic = Style.Italic;
+    if (Style.Colour)
+        Format.Color = {Style.Colour->Red, Style.Colour->Green, Style.Colour->Blue};
+    Format.HalfPoints = PageDocumentStyles.HalfPoints - 2 * Style.SmallerBy;
+    return CharFormatOf(Format);
+}
+
+} // namespace
+
+TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Editor)
+{
+    for (size_t Kind = 0; Kind < PageTokenCount; ++Kind)
+        FLooks[Kind] = LookOf(static_cast<TPageToken>(Kind));
+    FSlices.setSingleShot(true);
+    FSlices.setInterval(0);
+    connect(&FSlices, &QTimer::timeout, this, [this] {
+        QElapsedTimer Clock;
+        Clock.start();
+        ColourLines(Clock, SliceMs);
+    });
+    connect(Editor.document(), &QTextDocument::contentsChange, this, &TPageColouring::Changed);
+    connect(&Editor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
+        if (!Loading)
+            Schedule(0, FEditor.Page().LineCount() - 1);
+    });
+    if (!Editor.Loading())
+        Schedule(0, Editor.Page().LineCount() - 1);
+}
+
+void TPageColouring::Finish()
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Busy())
+        ColourLines(Clock, std::numeric_limits<qint64>::max());
+}
+
+// A change of formats alone (a recolouring, the classic looks that Replace
+// All puts on) is looked at as any other: the lines it touched must look as
+// a load would colour them.
+void TPageColouring::Changed(int Position, int Removed, int Added)
+{
+    Q_UNUSED(Removed);
+    if (FPainting || FEditor.Loading())
+        return;
+    const TPageText Page = FEditor.Page();
+    const int Length = FEditor.TextLength();
+    const int First = Page.PlaceOf(std::min(Position, Length)).Line;
+    const int Last = Page.PlaceOf(std::min(Position + Added, Length)).Line;
+    // Lines waiting behind the change moved with it.
+    const int Moved = Page.LineCount() - FLineCount;
+    if (FMustReach > First)
+        FMustReach = std::max(FMustReach + Moved, First);
+    Schedule(First, Last);
+    QElapsedTimer Clock;
+    Clock.start();
+    ColourLines(Clock, SliceMs);
+}
+
+void TPageColouring::Schedule(int First, int Last)
+{
+    FLineCount = FEditor.Page().LineCount();
+    FNext = FNext < 0 ? First : std::min(FNext, First);
+    FMustReach = std::max(FMustReach, Last);
+    FSlices.start();
+}
+
+void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
+{
+    if (FNext < 0)
+        return;
+    const TPageText Page = FEditor.Page();
+    const int Lines = Page.LineCount();
+    int Line = std::min(FNext, Lines - 1);
+    const int Before = Line > 0 ? Page.LineState(Line - 1) : 0;
+    if (Before < 0) {
+        // The line before never got its state: the colouring goes back to
+        // the nearest line that has one.
+        while (Line > 0 && Page.LineState(Line - 1) < 0)
+            --Line;
+    }
+    TPageState State = Line > 0 ? FStates[Page.LineState(Line - 1)] : TPageState();
+    for (;;) {
+        const bool Same = ColourLine(Page, Line, State);
+        ++Line;
+        if (Line >= Lines || (Same && Line > FMustReach)) {
+            FNext = FMustReach = -1;
+            FSlices.stop();
+            return;
+        }
+        if (Clock.elapsed() >= Until) {
+            FNext = Line;
+            FSlices.start();
+            return;
+        }
+    }
+}
+
+bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& State)
+{
+    const TPageLine Line = Page.Line(Number);
+    const bool Last = Number + 1 >= Page.LineCount();
+    const std::vector<TPageRun> Runs = ScanPageLine(LineBytes(Line.Text, !Last), State);
+    const std::vector<TShown> Shown =
+        ShownBetween(*FEditor.document(), Line.PositionOf(0), Line.PositionOf(static_cast<int>(Line.Text.size())));
+    size_t S = 0;
+    for (const TPageRun& Run : Runs) {
+        const int From = static_cast<int>(Run.Start);
+        const int To = std::min(static_cast<int>(Run.Start + Run.Length), static_cast<int>(Line.Text.size()));
+        if (From >= To)
+            continue;
+        const int Start = Line.PositionOf(From), End = Line.EndOf(To);
+        const QTextCharFormat& Look = FLooks[static_cast<size_t>(Run.Kind)];
+        while (S < Shown.size() && Shown[S].To <= Start)
+            ++S;
+        bool Right = true;
+        for (size_t K = S; K < Shown.size() && Shown[K].From < End && Right; ++K)
+            Right = Shown[K].Format == LookKeepingFileMark(Shown[K].Format, Look);
+        if (!Right)
+            Paint(Start, End, Look);
+    }
+    const int32_t Ended = FStates.NumberOf(State);
+    const bool Same = Page.LineState(Number) == Ended;
+    Page.SetLineState(Number, Ended);
+    return Same;
+}
+
+// The change of formats goes into the undo step of the edit that caused it;
+// with no step to join (a page just opened) it goes in unrecorded, and the
+// page stays as modified as it was.
+void TPageColouring::Paint(int Start, int End, const QTextCharFormat& Look)
+{
+    QTextDocument& Document = *FEditor.document();
+    const QScopedValueRollback<bool> Painting(FPainting, true);
+    const bool Modified = Document.isModified();
+    const bool Unrecorded = Document.isUndoRedoEnabled() && Document.availableUndoSteps() == 0 &&
+                            Document.availableRedoSteps() == 0;
+    if (Unrecorded)
+        Document.setUndoRedoEnabled(false);
+    QTextCursor Range(&Document);
+    Range.setPosition(Start);
+    Range.setPosition(End, QTextCursor::KeepAnchor);
+    if (!Unrecorded && Document.isUndoRedoEnabled())
+        Range.joinPreviousEditBlock();
+    else
+        Range.beginEditBlock();
+    SetLook(Range, Look);
+    Range.endEditBlock();
+    if (Unrecorded) {
+        Document.setUndoRedoEnabled(true);
+        Document.setModified(Modified);
+    }
+}

@@ -1,0 +1,60 @@
+// TPageColouring: keeps an HTML page looking as a fresh load of its text
+// would, after any edit, undo, redo, paste, drop or Replace All.
+//
+// Each line keeps the page tokenizer's state at its end (a number, see
+// TPageStates). A change recolours from its first line on, from the state the
+// line before ended in, and stops at the first line past the change that ends
+// in the state it ended in before: typing in a paragraph recolours its line,
+// typing "<script>" recolours up to the next "</script>". A format is changed
+// only where a character looks otherwise, inside the undo step of the change
+// that caused it, so that an undo step is always the user's edit; an undo or
+// a redo brings its formats back with its text. Recolouring that reaches far
+// goes on in slices while the window answers.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "parse/PageLexer.h"
+
+class TRichEdit;
+class TPageText;
+
+class TPageColouring : public QObject {
+    Q_OBJECT
+
+public:
+    // Attached to Editor and owned by it; the page's lines are looked at
+    // from the first on, in slices.
+    explicit TPageColouring(TRichEdit& Editor);
+
+    // Whether lines are still waiting to be looked at.
+    bool Busy() const { return FNext >= 0; }
+    // Looks at every line still waiting, at once.
+    void Finish();
+
+private:
+    void Changed(int Position, int Removed, int Added);
+    void Schedule(int First, int Last);
+    // Colours lines from FNext on until none waits or Until has passed.
+    void ColourLines(const QElapsedTimer& Clock, qint64 Until);
+    // Colours Line from State, leaving State at its end; true when the line
+    // ended in the state it ended in before.
+    bool ColourLine(const TPageText& Page, int Line, TPageState& State);
+    void Paint(int Start, int End, const QTextCharFormat& Look);
+
+    TRichEdit& FEditor;
+    TPageStates FStates;
+    std::array<QTextCharFormat, PageTokenCount> FLooks;
+    // The next line to colour, -1 when none waits; the lines up to FMustReach
+    // are coloured whatever state they end in (their text changed).
+    int FNext = -1;
+    int FMustReach = -1;
+    int FLineCount = 0;
+    bool FPainting = false;
+    QTimer FSlices;
+};

@@ -1,0 +1,255 @@
+// The page colouring in the edit control: after any edit, undo or redo, every
+// character looks as it does when the page is saved and opened again.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "EditorWindow.h"
+#include "Loading.h"
+#include "base/Conversion.h"
+#include "editor/PageColouring.h"
+#include "platform/PageText.h"
+#include "platform/RichEdit.h"
+#include "platform/State.h"
+
+namespace {
+
+const char* const Pages[] = {
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>A &amp; B</title>\n"
+    "<style>\nul > li { color: red } /* note */\np { margin: 0 }\n</style>\n</head>\n<body>\n"
+    "<p title=\"a>b\">Text &lt; more</p>\n<script>\nfor (i = 0; i < n; i++) { s += \"<b>\"; }\n"
+    "const t = `x ${a + `y ${b}`} z`; // done\nlet r = /<\\/p>/g.test(s) ? 1 : 2;\n</script>\n"
+    "<!-- a <script> here starts nothing -->\n<textarea><b>raw</b> &amp;</textarea>\n</body>\n</html>\n",
+
+    "<html>\r\n<body>\r\n<p>one</p>\r\n<script type=\"module\">\r\nimport x from './x.js';\r\n"
+    "/* a\r\n   comment */\r\nconsole.log(\"</scr\" + \"ipt>\", 0x1F, 1_000n);\r\n</script>\r\n"
+    "<?php echo \"<b>\"; ?>\r\n<style>a { b: c }</style><p>two</p>\r\n</body>\r\n</html>",
+};
+
+const char* const Typed[] = {"<script>", "</script>", "<style>", "</style>", "<!--", "-->", "\"", "'", "`",
+                             "/*",       "*/",        "x",       "\n",       "<p title=\"a>b\">", "${", "}",
+                             "<b>",      "&amp;",     "//",      "<title>",  "</title>", ">", "<"};
+
+std::unique_ptr<TConversion> PageConversion(const QString&)
+{
+    return FindConversionFormat("page")();
+}
+
+class TPage {
+public:
+    explicit TPage(const QString& FileName)
+    {
+        Edit.FConversionFor = PageConversion;
+        Edit.resize(600, 400);
+        Edit.show();
+        Edit.LoadFromFile(FileName);
+        WaitForTheLoad(Edit);
+        Edit.SetPlainText(true);
+        Colouring = new TPageColouring(Edit);
+        Colouring->Finish();
+    }
+
+    TRichEdit Edit;
+    TPageColouring* Colouring;
+};
+
+// The runs of a control's whole text, without the font's name, which is the
+// control's own and no part of a colouring.
+std::vector<TRtfRun> LooksOf(const TRichEdit& Edit)
+{
+    std::vector<TRtfRun> Runs = Edit.Runs(0, Edit.TextLength());
+    for (TRtfRun& Run : Runs)
+        Run.Format.FontName.clear();
+    return Runs;
+}
+
+// The looks of every character of a fresh load of the bytes that Edit saves.
+std::vector<TRtfRun> FreshLooks(const QTemporaryDir& Dir, const TRichEdit& Edit)
+{
+    const std::string Bytes = Edit.FileBytes();
+    const QString Name = Dir.filePath("fresh.htm");
+    QFile File(Name);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    File.close();
+    TRichEdit Fresh;
+    Fresh.FConversionFor = PageConversion;
+    Fresh.LoadFromFile(Name, &Edit.Encoding());
+    WaitForTheLoad(Fresh);
+    return LooksOf(Fresh);
+}
+
+// Where the looks of two runs part, told in a line.
+std::string Parting(const std::vector<TRtfRun>& Got, const std::vector<TRtfRun>& Fresh)
+{
+    size_t At = 0;
+    for (size_t I = 0; I < std::min(Got.size(), Fresh.size()); ++I) {
+        if (!(Got[I] == Fresh[I])) {
+            const auto Show = [](const TRtfRun& Run) {
+                return "\"" + QString::fromStdU16String(Run.Text).left(30).replace(u'\n', u'|').toStdString() +
+                       "\" colour " + std::to_string(Run.Format.Color.Red) + "," +
+                       std::to_string(Run.Format.Color.Green) + "," + std::to_string(Run.Format.Color.Blue) +
+                       (Run.Format.Bold ? " bold" : "") + (Run.Format.Italic ? " italic" : "") + " size " +
+                       std::to_string(Run.Format.HalfPoints) + " " + Run.Format.FontName +
+                       (Run.Format.Underline ? " underlined" : "");
+            };
+            return "run " + std::to_string(I) + " at " + std::to_string(At) + ": shown " + Show(Got[I]) +
+                   ", fresh " + Show(Fresh[I]);
+        }
+        At += Got[I].Text.size();
+    }
+    return "runs " + std::to_string(Got.size()) + " against " + std::to_string(Fresh.size());
+}
+
+} // namespace
+
+// Random edits of real page text (typing, pasting markup that opens and
+// closes scripts, style sheets, comments and quotes, deleting, undo, redo):
+// after each, the looks are those of a fresh load.
+TEST(LivePageColour, EveryEditLooksAsAFreshLoadOfItsText)
+{
+    const int Rounds = qEnvironmentVariableIntValue("MARKWRIGHT_PAGE_COLOURING_CASES") > 0
+                           ? qEnvironmentVariableIntValue("MARKWRIGHT_PAGE_COLOURING_CASES")
+                           : 6;
+    QTemporaryDir Dir;
+    int Checked = 0;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const char* Source = Pages[Round % std::size(Pages)];
+        const QString Name = Dir.filePath(QString("page%1.htm").arg(Round));
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Source);
+        File.close();
+        TPage Page(Name);
+        {
+            const std::vector<TRtfRun> Shown = LooksOf(Page.Edit);
+            const std::vector<TRtfRun> Fresh = FreshLooks(Dir, Page.Edit);
+            ASSERT_TRUE(Shown == Fresh) << "as opened: " << Parting(Shown, Fresh);
+        }
+        QRandomGenerator Random(static_cast<quint32>(Round + 1));
+        for (int Step = 0; Step < 40; ++Step, ++Checked) {
+            TRichEdit& Edit = Page.Edit;
+            const int Length = Edit.TextLength();
+            const int At = static_cast<int>(Random.bounded(Length + 1));
+            const QString Snippet = Typed[Random.bounded(static_cast<int>(std::size(Typed)))];
+            std::string Did;
+            switch (Random.bounded(6)) {
+            case 0:
+            case 1:  // typed
+                Edit.SetSelStart(At);
+                QTest::keyClicks(&Edit, Snippet == "\n" ? QString() : Snippet);
+                if (Snippet == "\n")
+                    QTest::keyClick(&Edit, Qt::Key_Return);
+                Did = "typed " + Snippet.toStdString();
+                break;
+            case 2:  // pasted over a selection
+                Edit.SetSelStart(At);
+                Edit.SetSelLength(std::min(static_cast<int>(Random.bounded(6)), Length - At));
+                Edit.SetSelText(Snippet + "\n" + Typed[Random.bounded(static_cast<int>(std::size(Typed)))]);
+                Did = "pasted " + Snippet.toStdString();
+                break;
+            case 3:  // deleted
+                Edit.SetSelStart(At);
+                Edit.SetSelLength(std::min(static_cast<int>(Random.bounded(1, 12)), Length - At));
+                QTest::keyClick(&Edit, Qt::Key_Delete);
+                Did = "deleted";
+                break;
+            case 4:
+                Edit.undo();
+                Did = "undo";
+                break;
+            default:
+                Edit.redo();
+                Did = "redo";
+            }
+            Page.Colouring->Finish();
+            const std::vector<TRtfRun> Shown = LooksOf(Edit);
+            const std::vector<TRtfRun> Fresh = FreshLooks(Dir, Edit);
+            ASSERT_TRUE(Shown == Fresh) << "round " << Round << ", step " << Step << " (" << Did << " at " << At
+                                        << "): " << Parting(Shown, Fresh);
+        }
+    }
+    std::printf("%d random edits, each looking as a fresh load\n", Checked);
+}
+
+// The colouring changes no text and adds no undo step of its own: the
+// page opens unmodified with nothing to undo, and a typed word, which
+// recolours the rest of the page, is undone in one step, its looks with it.
+TEST(LivePageColour, ColouringIsNoEditAndNoUndoStep)
+{
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Pages[0]);
+    File.close();
+    TPage Page(Name);
+    EXPECT_FALSE(Page.Edit.Modified());
+    EXPECT_EQ(Page.Edit.document()->availableUndoSteps(), 0);
+    Page.Edit.SetSelStart(0);
+    QTest::keyClicks(&Page.Edit, "<script>");
+    Page.Colouring->Finish();
+    EXPECT_TRUE(Page.Edit.document()->isUndoAvailable());
+    Page.Edit.undo();
+    Page.Colouring->Finish();
+    EXPECT_FALSE(Page.Edit.document()->isUndoAvailable());
+    EXPECT_EQ(Page.Edit.FileBytes(), std::string(Pages[0]));
+    EXPECT_TRUE(LooksOf(Page.Edit) == FreshLooks(Dir, Page.Edit));
+}
+
+// The window colours an HTML page as browsers read it, follows what is typed,
+// and the View menu's choice switches to the classic colouring and back with
+// the text untouched.
+TEST(LivePageColour, TheWindowColoursPagesAndSwitchesToTheClassicColouring)
+{
+    TProgramState::SetValue("View/ClassicColouring", false);
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Pages[1]);
+    File.close();
+    TEditorWindow W({Name});
+    TRichEdit& Edit = W.Editor();
+    WaitForTheLoad(Edit);
+    auto* Colouring = Edit.findChild<TPageColouring*>();
+    ASSERT_NE(Colouring, nullptr) << "an HTML page takes the page colouring";
+    Colouring->Finish();
+    EXPECT_TRUE(LooksOf(Edit) == FreshLooks(Dir, Edit));
+    EXPECT_FALSE(Edit.Modified());
+
+    Edit.SetSelStart(0);
+    QTest::keyClicks(&Edit, "<script>");
+    Colouring->Finish();
+    const std::vector<TRtfRun> Typed = LooksOf(Edit);
+    EXPECT_TRUE(Typed == FreshLooks(Dir, Edit)) << Parting(Typed, FreshLooks(Dir, Edit));
+
+    const std::string Bytes = Edit.FileBytes();
+    QAction* Classic = W.Form->findChild<QAction*>("ViewClassicColouring1");
+    ASSERT_NE(Classic, nullptr);
+    Classic->trigger();
+    EXPECT_EQ(Edit.findChild<TPageColouring*>(), nullptr);
+    EXPECT_EQ(Edit.FileBytes(), Bytes);
+    TRichEdit Fresh;
+    QFile Saved(Dir.filePath("classic.htm"));
+    ASSERT_TRUE(Saved.open(QIODevice::WriteOnly));
+    Saved.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    Saved.close();
+    Fresh.LoadFromFile(Saved.fileName());
+    WaitForTheLoad(Fresh);
+    EXPECT_TRUE(LooksOf(Edit) == LooksOf(Fresh)) << "the classic looks";
+    EXPECT_TRUE(Edit.Modified());
+
+    Classic->trigger();
+    Colouring = Edit.findChild<TPageColouring*>();
+    ASSERT_NE(Colouring, nullptr);
+    Colouring->Finish();
+    EXPECT_TRUE(LooksOf(Edit) == FreshLooks(Dir, Edit)) << "the page's looks again";
+    EXPECT_EQ(Edit.FileBytes(), Bytes);
+}
