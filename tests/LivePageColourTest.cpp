@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -252,4 +254,53 @@ TEST(LivePageColour, TheWindowColoursPagesAndSwitchesToTheClassicColouring)
     Colouring->Finish();
     EXPECT_TRUE(LooksOf(Edit) == FreshLooks(Dir, Edit)) << "the page's looks again";
     EXPECT_EQ(Edit.FileBytes(), Bytes);
+}
+
+// A paste large enough to go in batches, under the page colouring: the page
+// then looks as a fresh load of it, and one undo gives back the page as it
+// was, looks and all; a redo the pasted page again.
+TEST(LivePageColour, ALargePasteUndoAndRedoLookAsAFreshLoad)
+{
+    TProgramState::SetValue("View/ClassicColouring", false);
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Pages[0]);
+    File.close();
+    TEditorWindow W({Name});
+    TRichEdit& Edit = W.Editor();
+    WaitForTheLoad(Edit);
+    auto* Colouring = Edit.findChild<TPageColouring*>();
+    ASSERT_NE(Colouring, nullptr);
+    Colouring->Finish();
+    const std::vector<TRtfRun> Before = LooksOf(Edit);
+
+    QString Text;
+    while (Text.size() < 300000)
+        Text += QString(Pages[Text.size() / 1000 % std::size(Pages)]) + "<script>let a = 1 < 2;\n";
+    Edit.SetSelStart(Edit.Page().PositionOf({11, 0}));
+    QApplication::clipboard()->setText(Text);
+    QAction* Paste = W.Form->findChild<QAction*>("EditPaste1");
+    ASSERT_NE(Paste, nullptr);
+    Paste->trigger();
+    EXPECT_TRUE(Edit.Loading()) << "pasted in one piece";
+    WaitForTheLoad(Edit);
+    QApplication::processEvents();
+    Colouring->Finish();
+    std::vector<TRtfRun> Shown = LooksOf(Edit), Fresh = FreshLooks(Dir, Edit);
+    EXPECT_TRUE(Shown == Fresh) << "pasted: " << Parting(Shown, Fresh);
+
+    Edit.undo();
+    QApplication::processEvents();
+    Colouring->Finish();
+    EXPECT_EQ(Edit.FileBytes(), std::string(Pages[0]));
+    Shown = LooksOf(Edit);
+    EXPECT_TRUE(Shown == Before) << "undone: " << Parting(Shown, Before);
+    Edit.redo();
+    QApplication::processEvents();
+    Colouring->Finish();
+    Shown = LooksOf(Edit);
+    Fresh = FreshLooks(Dir, Edit);
+    EXPECT_TRUE(Shown == Fresh) << "redone: " << Parting(Shown, Fresh);
 }
