@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/Styles.h"
@@ -83,6 +84,7 @@ TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
         Clock.start();
         ColourLines(Clock, SliceMs);
     });
+    connect(&Editor, &TRichEdit::KeyEdited, this, &TPageColouring::ColourKey);
     connect(Editor.document(), &QTextDocument::contentsChange, this, &TPageColouring::Changed);
     connect(&Editor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
         if (!Loading)
@@ -100,6 +102,30 @@ void TPageColouring::Finish()
         ColourLines(Clock, std::numeric_limits<qint64>::max());
 }
 
+// A key's line is coloured inside the key's own edit block, so that it is laid
+// out once for the key and its colour. The page's lines are counted as they
+// were before the block, which holds for the caret's line and those before it
+// while the key adds and takes away no line: a key that does, or one that
+// changes the state its line ends in, is coloured when its change is
+// reported.
+void TPageColouring::ColourKey()
+{
+    if (FEditor.Loading() || Busy() || FEditor.document()->blockCount() != FBlockCount)
+        return;
+    const TPageText Page = FEditor.Page();
+    const int Line = Page.PlaceOf(FEditor.textCursor().position()).Line;
+    const int Before = Line > 0 ? Page.LineState(Line - 1) : 0;
+    if (Before < 0)
+        return;
+    TPageState State = FStates[Before];
+    const int Ended = Page.LineState(Line);
+    FKeyColoured = ColourLine(Page, Line, State);
+    // The lines behind are coloured from the change's report, which must
+    // find the state this line ended in before.
+    if (!FKeyColoured)
+        Page.SetLineState(Line, Ended);
+}
+
 // A change of formats alone (a recolouring, the classic looks that Replace
 // All puts on) is looked at as any other: the lines it touched must look as
 // a load would colour them.
@@ -107,6 +133,9 @@ void TPageColouring::Changed(int Position, int Removed, int Added)
 {
     Q_UNUSED(Removed);
     if (FPainting || FEditor.Loading())
+        return;
+    FBlockCount = FEditor.document()->blockCount();
+    if (std::exchange(FKeyColoured, false))
         return;
     const TPageText Page = FEditor.Page();
     const int Length = FEditor.TextLength();
@@ -125,6 +154,7 @@ void TPageColouring::Changed(int Position, int Removed, int Added)
 void TPageColouring::Schedule(int First, int Last)
 {
     FLineCount = FEditor.Page().LineCount();
+    FBlockCount = FEditor.document()->blockCount();
     FNext = FNext < 0 ? First : std::min(FNext, First);
     FMustReach = std::max(FMustReach, Last);
     FSlices.start();

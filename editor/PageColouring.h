@@ -38,6 +38,7 @@ public:
     void Finish();
 
 private:
+    void ColourKey();
     void Changed(int Position, int Removed, int Added);
     void Schedule(int First, int Last);
     // Colours lines from FNext on until none waits or Until has passed.
@@ -56,5 +57,8 @@ private:
     int FMustReach = -1;
     int FLineCount = 0;
     bool FPainting = false;
+    // The key whose change is being reported coloured itself.
+    bool FKeyColoured = false;
+    int FBlockCount = 0;
     QTimer FSlices;
 };
