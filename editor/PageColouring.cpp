@@ -88,10 +88,22 @@ TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
     connect(Editor.document(), &QTextDocument::contentsChange, this, &TPageColouring::Changed);
     connect(&Editor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
         if (!Loading)
-            Schedule(0, FEditor.Page().LineCount() - 1);
+            ReadWholePage();
     });
     if (!Editor.Loading())
-        Schedule(0, Editor.Page().LineCount() - 1);
+        ReadWholePage();
+}
+
+// A page just opened, with nothing to undo, was coloured by the load as the
+// page colouring colours it: its lines are read for their states alone,
+// their formats trusted, unless an edit comes first. A page that a paste in
+// batches has just ended was coloured by the paste from the start of the
+// pasted text: its formats are looked at.
+void TPageColouring::ReadWholePage()
+{
+    FWholePage = true;
+    FTrusted = FEditor.document()->availableUndoSteps() == 0;
+    Schedule(0, -1);
 }
 
 void TPageColouring::Finish()
@@ -119,7 +131,7 @@ void TPageColouring::ColourKey()
         return;
     TPageState State = FStates[Before];
     const int Ended = Page.LineState(Line);
-    FKeyColoured = ColourLine(Page, Line, State);
+    FKeyColoured = ColourLine(Page, Line, State, true);
     // The lines behind are coloured from the change's report, which must
     // find the state this line ended in before.
     if (!FKeyColoured)
@@ -135,6 +147,7 @@ void TPageColouring::Changed(int Position, int Removed, int Added)
     if (FPainting || FEditor.Loading())
         return;
     FBlockCount = FEditor.document()->blockCount();
+    FTrusted = false;
     if (std::exchange(FKeyColoured, false))
         return;
     const TPageText Page = FEditor.Page();
@@ -176,10 +189,11 @@ void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
     }
     TPageState State = Line > 0 ? FStates[Page.LineState(Line - 1)] : TPageState();
     for (;;) {
-        const bool Same = ColourLine(Page, Line, State);
+        const bool Same = ColourLine(Page, Line, State, !FTrusted || Line <= FMustReach);
         ++Line;
-        if (Line >= Lines || (Same && Line > FMustReach)) {
+        if (Line >= Lines || (Same && Line > FMustReach && !FWholePage)) {
             FNext = FMustReach = -1;
+            FWholePage = FTrusted = false;
             FSlices.stop();
             return;
         }
@@ -191,11 +205,13 @@ void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
     }
 }
 
-bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& State)
+bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& State, bool Look)
 {
     const TPageLine Line = Page.Line(Number);
     const bool Last = Number + 1 >= Page.LineCount();
     const std::vector<TPageRun> Runs = ScanPageLine(LineBytes(Line.Text, !Last), State);
+    if (!Look)
+        return Ended(Page, Number, State);
     const std::vector<TShown> Shown =
         ShownBetween(*FEditor.document(), Line.PositionOf(0), Line.PositionOf(static_cast<int>(Line.Text.size())));
     size_t S = 0;
@@ -205,18 +221,23 @@ bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& S
         if (From >= To)
             continue;
         const int Start = Line.PositionOf(From), End = Line.EndOf(To);
-        const QTextCharFormat& Look = FLooks[static_cast<size_t>(Run.Kind)];
+        const QTextCharFormat& Wanted = FLooks[static_cast<size_t>(Run.Kind)];
         while (S < Shown.size() && Shown[S].To <= Start)
             ++S;
         bool Right = true;
         for (size_t K = S; K < Shown.size() && Shown[K].From < End && Right; ++K)
-            Right = Shown[K].Format == LookKeepingFileMark(Shown[K].Format, Look);
+            Right = Shown[K].Format == LookKeepingFileMark(Shown[K].Format, Wanted);
         if (!Right)
-            Paint(Start, End, Look);
+            Paint(Start, End, Wanted);
     }
-    const int32_t Ended = FStates.NumberOf(State);
-    const bool Same = Page.LineState(Number) == Ended;
-    Page.SetLineState(Number, Ended);
+    return Ended(Page, Number, State);
+}
+
+bool TPageColouring::Ended(const TPageText& Page, int Line, const TPageState& State)
+{
+    const int32_t Number = FStates.NumberOf(State);
+    const bool Same = Page.LineState(Line) == Number;
+    Page.SetLineState(Line, Number);
     return Same;
 }
 

@@ -40,12 +40,15 @@ public:
 private:
     void ColourKey();
     void Changed(int Position, int Removed, int Added);
+    void ReadWholePage();
     void Schedule(int First, int Last);
     // Colours lines from FNext on until none waits or Until has passed.
     void ColourLines(const QElapsedTimer& Clock, qint64 Until);
-    // Colours Line from State, leaving State at its end; true when the line
-    // ended in the state it ended in before.
-    bool ColourLine(const TPageText& Page, int Line, TPageState& State);
+    // Colours Line from State, leaving State at its end, where Look its
+    // formats are looked at; true when the line ended in the state it ended
+    // in before.
+    bool ColourLine(const TPageText& Page, int Line, TPageState& State, bool Look);
+    bool Ended(const TPageText& Page, int Line, const TPageState& State);
     void Paint(int Start, int End, const QTextCharFormat& Look);
 
     TRichEdit& FEditor;
@@ -55,6 +58,10 @@ private:
     // are coloured whatever state they end in (their text changed).
     int FNext = -1;
     int FMustReach = -1;
+    // The colouring goes on to the page's last line, the formats of the lines
+    // behind FMustReach trusted while no edit has come since it began.
+    bool FWholePage = false;
+    bool FTrusted = false;
     int FLineCount = 0;
     bool FPainting = false;
     // The key whose change is being reported coloured itself.
