@@ -49,6 +49,17 @@ public:
     bool operator==(const TPageState&) const = default;
     // Equal states hash alike.
     size_t Hash() const;
+    // In markup text, where a tag may begin (not in a tag, a comment, a
+    // script, a style sheet or the text of a <textarea> or <title>).
+    bool InMarkupText() const { return FMode == TMode::Text; }
+    // Inside a start or end tag: 0 outside a quoted value, else its quote.
+    bool InTag() const { return FMode == TMode::Tag && !FSpecialTag; }
+    char TagQuote() const
+    {
+        if (!InTag())
+            return 0;
+        return FTagPart == TTagPart::DoubleQuoted ? '"' : FTagPart == TTagPart::SingleQuoted ? '\'' : 0;
+    }
 
 private:
     friend class TPageLexer;
