@@ -24,6 +24,7 @@
 #include "editor/LiveColouring.h"
 #include "editor/Markwright.h"
 #include "editor/PageColouring.h"
+#include "editor/PageTagHelp.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/FileCharacters.h"
@@ -177,9 +178,38 @@ void THtmlForm::FollowColouring(const QString& FileName)
     const bool Page = PageColouringFor(FileName);
     FColouring->SetEnabled(!Page);
     // A new one for every page: it looks at the page's lines from the first.
+    // The help with tags goes with it, and its marks of the last page.
+    FTagHelp = nullptr;
+    FEditor->setExtraSelections({});
     delete std::exchange(FPageColouring, nullptr);
-    if (Page)
+    if (Page) {
         FPageColouring = new TPageColouring(*FEditor);
+        // "CloseTags=ongt" under [Markwright] also closes a start tag as its
+        // ">" is typed; "off" writes no end tags.
+        FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
+                                    TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
+    }
+}
+
+void THtmlForm::EditMatchingTag1Execute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const QString Note = FTagHelp ? FTagHelp->GoToPartner() : NoTagHelpNote();
+    if (!Note.isEmpty())
+        statusBar()->showMessage(Note, 5000);
+}
+
+void THtmlForm::EditSelectElement1Execute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const QString Note = FTagHelp ? FTagHelp->SelectElement() : NoTagHelpNote();
+    if (!Note.isEmpty())
+        statusBar()->showMessage(Note, 5000);
+}
+
+QString THtmlForm::NoTagHelpNote()
+{
+    return tr("Tags are matched in HTML pages under the page colouring (View > Classic Colouring off)");
 }
 
 std::string THtmlForm::ColouredDocument(const QString& Text) const

@@ -131,6 +131,11 @@ const TActionRow ActionTable[] = {
     {"ViewClassicColouring1", "View", "&Classic Colouring",
      "Classic Colouring|Colour HTML pages as markup alone, their scripts and style sheets as text", -1, "",
      &THtmlForm::ViewClassicColouring1Execute},
+    {"EditMatchingTag1", "Edit", "&Matching Tag", "Matching Tag|Move to the partner of the start or end tag at the caret",
+     -1, "Ctrl+Shift+M", &THtmlForm::EditMatchingTag1Execute},
+    {"EditSelectElement1", "Edit", "Select &Element",
+     "Select Element|Select the element around the selection; again, the element around that", -1, "Ctrl+Shift+E",
+     &THtmlForm::EditSelectElement1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -138,7 +143,7 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
                                 "-", "FilePrintCmd", "-", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
-                                "EditReplace1", "SearchGoToLine1"};
+                                "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -153,7 +158,8 @@ const char* const EditorMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "Ed
 const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileSaveEncoding1",   "FilePrintCmd",
                                         "EditFind1",   "SearchFindNext1", "SearchFindPrevious1", "EditReplace1",
                                         "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
-                                        "HRTag",       "ParaTag",         "BRTag"};
+                                        "HRTag",       "ParaTag",         "BRTag",
+                                        "EditMatchingTag1", "EditSelectElement1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>

@@ -26,6 +26,7 @@ class TFindDialog;
 class TFindReplace;
 class TLiveColouring;
 class TPageColouring;
+class TPageTagHelp;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -80,6 +81,9 @@ public:
     void ViewLineNumbers1Execute(QObject* Sender);
     void ViewWordWrap1Execute(QObject* Sender);
     void ViewClassicColouring1Execute(QObject* Sender);
+    // The partner of the tag at the caret; the element around the selection.
+    void EditMatchingTag1Execute(QObject* Sender);
+    void EditSelectElement1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -148,6 +152,7 @@ private:
     // an HTML page, a template or a new document, unless the classic
     // colouring is chosen.
     bool PageColouringFor(const QString& FileName) const;
+    static QString NoTagHelpNote();
     // Attaches the live colouring that the document of FileName takes.
     void FollowColouring(const QString& FileName);
     // Text as an RTF document of the colouring the document shows.
@@ -182,6 +187,8 @@ private:
     // The live colouring of a page coloured as browsers read it, while the
     // document is one (else the classic live colouring colours it).
     TPageColouring* FPageColouring = nullptr;
+    // Its help with tags, owned by it.
+    TPageTagHelp* FTagHelp = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour/Styles.h"
+#include "parse/PageTags.h"
 #include "platform/FileCharacters.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
@@ -73,7 +74,41 @@ QTextCharFormat LookOf(TPageToken Kind)
 
 } // namespace
 
-TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Editor)
+class TPageColouring::TLines final : public TPageLines {
+public:
+    explicit TLines(const TPageColouring& Colouring) : FColouring(Colouring) {}
+
+    size_t LineCount() const override { return static_cast<size_t>(FColouring.FEditor.Page().LineCount()); }
+
+    void LineBytes(size_t Line, std::string& Bytes) const override
+    {
+        const TPageText Page = FColouring.FEditor.Page();
+        const int Number = static_cast<int>(Line);
+        Bytes = ::LineBytes(Page.Line(Number).Text, Number + 1 < Page.LineCount());
+    }
+
+    TPageState StateBefore(size_t Line) const override
+    {
+        const TPageText Page = FColouring.FEditor.Page();
+        // The states from the line the colouring has still to look at on
+        // may be those of text since changed.
+        int Known = static_cast<int>(Line) - 1;
+        if (FColouring.FNext >= 0)
+            Known = std::min(Known, FColouring.FNext - 1);
+        const auto Valid = [&](int State) { return State >= 0 && static_cast<size_t>(State) < FColouring.FStates.Size(); };
+        while (Known >= 0 && !Valid(Page.LineState(Known)))
+            --Known;
+        TPageState State = Known >= 0 ? FColouring.FStates[Page.LineState(Known)] : TPageState();
+        for (int Number = Known + 1; Number < static_cast<int>(Line); ++Number)
+            ScanPageLine(::LineBytes(Page.Line(Number).Text, true), State);
+        return State;
+    }
+
+private:
+    const TPageColouring& FColouring;
+};
+
+TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Editor), FLines(std::make_unique<TLines>(*this))
 {
     for (size_t Kind = 0; Kind < PageTokenCount; ++Kind)
         FLooks[Kind] = LookOf(static_cast<TPageToken>(Kind));
@@ -105,6 +140,8 @@ void TPageColouring::ReadWholePage()
     FTrusted = FEditor.document()->availableUndoSteps() == 0;
     Schedule(0, -1);
 }
+
+TPageColouring::~TPageColouring() = default;
 
 void TPageColouring::Finish()
 {

@@ -23,6 +23,7 @@
 
 class TRichEdit;
 class TPageText;
+class TPageLines;
 
 class TPageColouring : public QObject {
     Q_OBJECT
@@ -31,11 +32,16 @@ public:
     // Attached to Editor and owned by it; the page's lines are looked at
     // from the first on, in slices.
     explicit TPageColouring(TRichEdit& Editor);
+    ~TPageColouring() override;
 
     // Whether lines are still waiting to be looked at.
     bool Busy() const { return FNext >= 0; }
     // Looks at every line still waiting, at once.
     void Finish();
+    // The page's lines as the tag searches read them, each line from the
+    // state the line before ended in, as kept here; a line whose state is
+    // not known yet is read from the nearest one before it that is.
+    const TPageLines& Lines() const { return *FLines; }
 
 private:
     void ColourKey();
@@ -51,8 +57,11 @@ private:
     bool Ended(const TPageText& Page, int Line, const TPageState& State);
     void Paint(int Start, int End, const QTextCharFormat& Look);
 
+    class TLines;
+
     TRichEdit& FEditor;
     TPageStates FStates;
+    std::unique_ptr<TPageLines> FLines;
     std::array<QTextCharFormat, PageTokenCount> FLooks;
     // The next line to colour, -1 when none waits; the lines up to FMustReach
     // are coloured whatever state they end in (their text changed).

@@ -245,6 +245,10 @@ const TActionCase Actions[] = {
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap", "Wrap long lines at the window's edge", false, ""},
     {"ViewClassicColouring1", "View", "&Classic Colouring", "Classic Colouring",
      "Colour HTML pages as markup alone, their scripts and style sheets as text", false, ""},
+    {"EditMatchingTag1", "Edit", "&Matching Tag", "Matching Tag", "Move to the partner of the start or end tag at the caret",
+     false, "Ctrl+Shift+M"},
+    {"EditSelectElement1", "Edit", "Select &Element", "Select Element",
+     "Select the element around the selection; again, the element around that", false, "Ctrl+Shift+E"},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -313,7 +317,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
          "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
-         "SearchFindPrevious1 EditReplace1 SearchGoToLine1"},
+         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
