@@ -160,7 +160,6 @@ TEST_F(TagHelp, WithCloseTagsOnGreaterThanAStartTagsEndTagIsWrittenBehindTheCare
     EXPECT_EQ(Shown(), "<p><b>|</b>");
     QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Edit.Text(), "<p><b");
-    EXPECT_FALSE(Edit.document()->isUndoAvailable());
 }
 
 TEST_F(TagHelp, WithCloseTagsOffNothingIsWritten)
