@@ -72,6 +72,14 @@ QTextCharFormat LookOf(TPageToken Kind)
     return CharFormatOf(Format);
 }
 
+// One numbering for every page: a line keeps its number while a document
+// goes from one colouring to the other and back.
+TPageStates& States()
+{
+    static TPageStates Numbered;
+    return Numbered;
+}
+
 } // namespace
 
 class TPageColouring::TLines final : public TPageLines {
@@ -95,10 +103,10 @@ public:
         int Known = static_cast<int>(Line) - 1;
         if (FColouring.FNext >= 0)
             Known = std::min(Known, FColouring.FNext - 1);
-        const auto Valid = [&](int State) { return State >= 0 && static_cast<size_t>(State) < FColouring.FStates.Size(); };
+        const auto Valid = [&](int State) { return State >= 0 && static_cast<size_t>(State) < States().Size(); };
         while (Known >= 0 && !Valid(Page.LineState(Known)))
             --Known;
-        TPageState State = Known >= 0 ? FColouring.FStates[Page.LineState(Known)] : TPageState();
+        TPageState State = Known >= 0 ? States()[Page.LineState(Known)] : TPageState();
         for (int Number = Known + 1; Number < static_cast<int>(Line); ++Number)
             ScanPageLine(::LineBytes(Page.Line(Number).Text, true), State);
         return State;
@@ -147,7 +155,7 @@ void TPageColouring::Finish()
 {
     QElapsedTimer Clock;
     Clock.start();
-    while (Busy())
+    while (Busy() && !FEditor.Loading())
         ColourLines(Clock, std::numeric_limits<qint64>::max());
 }
 
@@ -166,7 +174,7 @@ void TPageColouring::ColourKey()
     const int Before = Line > 0 ? Page.LineState(Line - 1) : 0;
     if (Before < 0)
         return;
-    TPageState State = FStates[Before];
+    TPageState State = States()[Before];
     const int Ended = Page.LineState(Line);
     FKeyColoured = ColourLine(Page, Line, State, true);
     // The lines behind are coloured from the change's report, which must
@@ -210,9 +218,11 @@ void TPageColouring::Schedule(int First, int Last)
     FSlices.start();
 }
 
+// Nothing is coloured while a page or a paste comes in: its end starts a
+// reading of the whole page.
 void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
 {
-    if (FNext < 0)
+    if (FNext < 0 || FEditor.Loading())
         return;
     const TPageText Page = FEditor.Page();
     const int Lines = Page.LineCount();
@@ -224,7 +234,7 @@ void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
         while (Line > 0 && Page.LineState(Line - 1) < 0)
             --Line;
     }
-    TPageState State = Line > 0 ? FStates[Page.LineState(Line - 1)] : TPageState();
+    TPageState State = Line > 0 ? States()[Page.LineState(Line - 1)] : TPageState();
     for (;;) {
         const bool Same = ColourLine(Page, Line, State, !FTrusted || Line <= FMustReach);
         ++Line;
@@ -272,7 +282,7 @@ bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& S
 
 bool TPageColouring::Ended(const TPageText& Page, int Line, const TPageState& State)
 {
-    const int32_t Number = FStates.NumberOf(State);
+    const int32_t Number = States().NumberOf(State);
     const bool Same = Page.LineState(Line) == Number;
     Page.SetLineState(Line, Number);
     return Same;

@@ -60,7 +60,6 @@ private:
     class TLines;
 
     TRichEdit& FEditor;
-    TPageStates FStates;
     std::unique_ptr<TPageLines> FLines;
     std::array<QTextCharFormat, PageTokenCount> FLooks;
     // The next line to colour, -1 when none waits; the lines up to FMustReach
