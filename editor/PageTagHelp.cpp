@@ -144,8 +144,10 @@ void TPageTagHelp::MarkTags()
     // known, and a search might read far: the marks wait for it.
     if (!FEditor.Loading() && !FColouring.Busy()) {
         const TPageLines& Lines = FColouring.Lines();
-        const TPagePoint At = PointOf(FEditor.textCursor().position());
-        if (const std::optional<TPageTag> Tag = TagAt(Lines, At)) {
+        const int Caret = FEditor.textCursor().position();
+        const TPagePoint At = PointOf(Caret);
+        const bool Long = FEditor.Page().SpanOf(static_cast<int>(At.Line)) > LongestMarkedLine;
+        if (const std::optional<TPageTag> Tag = Long ? std::nullopt : TagAt(Lines, At)) {
             const TPartner Partner = PartnerOf(Lines, *Tag, MarkReach);
             if (Partner.Result == TPartner::Found) {
                 QColor Colour = FEditor.palette().color(QPalette::Highlight);

@@ -34,7 +34,10 @@ public:
 
     // The partner of the tag at the caret is looked for this many lines away
     // at most as the caret moves.
-    static constexpr size_t MarkReach = 3000;
+    static constexpr size_t MarkReach = 2000;
+    // Nor on a line longer than this (a page written as one line): reading
+    // it whole at every caret move would cost more than a move may.
+    static constexpr int LongestMarkedLine = 100000;
 
     // Marks the tag at the caret and its partner now (as a caret move
     // does, once the events are handled).

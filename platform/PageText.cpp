@@ -102,6 +102,13 @@ int TPageText::PositionOf(TTextPlace Place) const
     return Line.PositionOf(std::clamp(Place.Column, 0, static_cast<int>(Line.Text.size())));
 }
 
+int TPageText::SpanOf(int Line) const
+{
+    const QTextBlock First = FLines.FirstBlockOf(std::clamp(Line, 0, LineCount() - 1));
+    const QTextBlock Last = LastBlockOfLine(First);
+    return Last.position() + Last.length() - 1 - First.position();
+}
+
 std::optional<TLineBreak> TPageText::OwnBreakOf(int Line) const
 {
     if (Line < 0 || Line >= LineCount() - 1)

@@ -74,6 +74,9 @@ public:
     TPageLine LineAt(int Position) const;
     TTextPlace PlaceOf(int Position) const;
     int PositionOf(TTextPlace Place) const;
+    // How many of the control's positions Line spans, its line break left
+    // out; read without copying the line.
+    int SpanOf(int Line) const;
     // The column of Position as a person counts it, from 0: a character
     // beyond U+FFFF, two UTF-16 units, counts once.
     int CharacterColumnOf(int Position) const;

@@ -89,6 +89,7 @@ void ExpectReads(const QTextDocument& Document, const QStringList& Lines, const 
         ASSERT_EQ(Line.Number, N);
         ASSERT_TRUE(Line.Text == Expected) << "line " << N << ": " << Difference(Line.Text, Expected);
         const auto Size = static_cast<int>(Expected.size());
+        ASSERT_EQ(Page.SpanOf(N), Line.PositionOf(Size) - Line.PositionOf(0)) << "line " << N;
         for (const int Column : {0, 1, Size / 3, Size / 2, Size - 1, Size}) {
             if (Column < 0 || Column > Size)
                 continue;

@@ -14,6 +14,8 @@
 #include "EditorWindow.h"
 #include "Loading.h"
 #include "editor/PageColouring.h"
+#include "editor/PageTagHelp.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 #include "platform/State.h"
 
@@ -200,6 +202,17 @@ TEST_F(TagHelp, NoPartnerNoMarks)
         Open(Page);
         EXPECT_EQ(Marks(), QStringList());
     }
+}
+
+TEST_F(TagHelp, ALineTooLongToReadAtEveryMoveIsNotMarkedButTheCommandStillGoes)
+{
+    const QString Words = QString("word ").repeated(TPageTagHelp::LongestMarkedLine / 5 + 1);
+    TRichEdit& Edit = Open("<p>short</p>\n<d|iv>" + Words + "</div>\n");
+    EXPECT_EQ(Marks(), QStringList());
+    W->Form->Action("EditMatchingTag1")->trigger();
+    EXPECT_EQ(Edit.Page().TextIndexOf(Edit.textCursor().position()), Edit.Text().lastIndexOf("</div>"));
+    Edit.SetSelStart(2);
+    EXPECT_EQ(Marks(), (QStringList{"0-3", "8-12"}));
 }
 
 TEST_F(TagHelp, MatchingTagGoesToThePartnerAndBack)
