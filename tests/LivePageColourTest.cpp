@@ -304,3 +304,72 @@ TEST(LivePageColour, ALargePasteUndoAndRedoLookAsAFreshLoad)
     Fresh = FreshLooks(Dir, Edit);
     EXPECT_TRUE(Shown == Fresh) << "redone: " << Parting(Shown, Fresh);
 }
+
+// A key that changes the state its line ends in recolours the lines behind
+// it; one undo takes the key and its looks back, and leaves a redo that
+// brings both again, with nothing of the colouring's own on either side.
+TEST(LivePageColour, UndoAndRedoOfAKeyThatRecoloursTheLinesBehindIt)
+{
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("<p><b\nbold text\n<i>more</i>\n");
+    File.close();
+    TPage Page(Name);
+    TRichEdit& Edit = Page.Edit;
+    const std::vector<TRtfRun> Before = LooksOf(Edit);
+    Edit.SetSelStart(5);
+    QTest::keyClicks(&Edit, ">");
+    Page.Colouring->Finish();
+    const std::vector<TRtfRun> Typed = LooksOf(Edit);
+    ASSERT_TRUE(Typed == FreshLooks(Dir, Edit));
+    Edit.undo();
+    Page.Colouring->Finish();
+    EXPECT_EQ(Edit.FileBytes(), "<p><b\nbold text\n<i>more</i>\n");
+    EXPECT_FALSE(Edit.document()->isUndoAvailable());
+    EXPECT_TRUE(Edit.document()->isRedoAvailable());
+    EXPECT_TRUE(LooksOf(Edit) == Before) << Parting(LooksOf(Edit), Before);
+    Edit.redo();
+    Page.Colouring->Finish();
+    EXPECT_EQ(Edit.FileBytes(), "<p><b>\nbold text\n<i>more</i>\n");
+    EXPECT_TRUE(LooksOf(Edit) == Typed) << Parting(LooksOf(Edit), Typed);
+}
+
+// The same in the window, with its tag help and marks, Ctrl+Z and Ctrl+Y.
+TEST(LivePageColour, UndoAndRedoOfAKeyInTheWindow)
+{
+    TProgramState::SetValue("View/ClassicColouring", false);
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("<p><b\nbold text\n<i>more</i>\n");
+    File.close();
+    TEditorWindow W({Name});
+    TRichEdit& Edit = W.Editor();
+    WaitForTheLoad(Edit);
+    auto* Colouring = Edit.findChild<TPageColouring*>();
+    ASSERT_NE(Colouring, nullptr);
+    Colouring->Finish();
+    QApplication::processEvents();
+    const std::vector<TRtfRun> Before = LooksOf(Edit);
+    Edit.SetSelStart(5);
+    QTest::keyClicks(&Edit, ">");
+    QApplication::processEvents();
+    Colouring->Finish();
+    const std::vector<TRtfRun> Typed = LooksOf(Edit);
+    EXPECT_TRUE(Typed == FreshLooks(Dir, Edit));
+    QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    Colouring->Finish();
+    EXPECT_EQ(Edit.FileBytes(), "<p><b\nbold text\n<i>more</i>\n");
+    EXPECT_FALSE(Edit.document()->isUndoAvailable());
+    EXPECT_TRUE(Edit.document()->isRedoAvailable());
+    EXPECT_TRUE(LooksOf(Edit) == Before) << Parting(LooksOf(Edit), Before);
+    QTest::keyClick(&Edit, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    Colouring->Finish();
+    EXPECT_EQ(Edit.FileBytes(), "<p><b>\nbold text\n<i>more</i>\n");
+    EXPECT_TRUE(LooksOf(Edit) == Typed) << Parting(LooksOf(Edit), Typed);
+}
