@@ -1,15 +1,16 @@
 // Throughput of the colouring, in source bytes per second, on generated pages
 // of the kind the editor opens: each filter whole, the HTML tokenizer alone
 // (what the filter adds is the difference), a whole load through the
-// conversion format as the editor does it, and the streamed document that
-// markwright-rtf writes; and a page that is one long token against the same
-// lines as ordinary text.
+// conversion format, and the streamed document that markwright-rtf writes;
+// and a page that is one long token against the same lines as ordinary text,
+// each way, and through the loader as the editor loads it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "bench/Corpus.h"
+#include "colour/ColouredLoad.h"
 #include "colour/Filters.h"
 #include "colour/RtfConv.h"
 #include "parse/Newparse.h"
@@ -178,12 +179,29 @@ void BM_OneTokenPageStreamed(benchmark::State& State)
     SetTokenLabel(State);
 }
 
-// As the editor loads it, through the conversion format.
+// Through the conversion format, which hands out the streamed document.
 void BM_OneTokenPageConversion(benchmark::State& State)
 {
     const std::string Source = OneTokenPage(State.range(0));
     for (auto _ : State)
         benchmark::DoNotOptimize(ConvertedSize(Source));
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
+    SetTokenLabel(State);
+}
+
+// As the editor loads it: through the one loader, its bytes read as UTF-8,
+// with no limit on a line.
+void BM_OneTokenPageLoaded(benchmark::State& State)
+{
+    const std::string Source = OneTokenPage(State.range(0));
+    THtmlTagToRtf Colouring;
+    Colouring.SetLineLimit(TLineLimit::llNone);
+    const TColourSource Loaded{Source, Utf8Encoding(), true};
+    for (auto _ : State) {
+        size_t Document = 0;
+        WriteColouredDocument(Colouring, Loaded, [&](std::string_view Piece) { Document += Piece.size(); });
+        benchmark::DoNotOptimize(Document);
+    }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Source.size()));
     SetTokenLabel(State);
 }
@@ -200,3 +218,4 @@ BENCHMARK(BM_HtmlConversion)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlStreamed)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTokenPageStreamed)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTokenPageConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTokenPageLoaded)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -30,6 +30,7 @@
 #include "base/DocumentText.h"
 #include "base/Rtf.h"
 #include "bench/QtBench.h"
+#include "colour/ColouredLoad.h"
 #include "colour/RtfConv.h"
 #include "platform/RichEdit.h"
 #include "platform/StyleFormats.h"
@@ -60,12 +61,14 @@ bool operator<(const TFormatRecord& A, const TFormatRecord& B)
 int WriteRuns(const char* Page, const char* Out)
 {
     std::string Bytes = TFileStream(Page, TFileMode::fmOpenRead).ReadAll();
-    auto Conversion = CreateConversionFor(Page);
-    auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get());
-    if (!Syntax) {
+    const TColouringClass Colouring = FindColouringFormat(ConversionExtension(Page));
+    if (!Colouring) {
         std::fprintf(stderr, "%s is not a page the editor colours\n", Page);
         return 1;
     }
+    const std::unique_ptr<TSyntaxConversion> Conversion = Colouring();
+    Conversion->SetLineLimit(TLineLimit::llNone);
+    const TDetectedEncoding Read = DetectEncoding(Bytes);
     std::ofstream File(Out, std::ios::binary);
     TRtfStreamReader Reader;
     const auto Write = [&](const std::vector<TRtfRun>& Runs) {
@@ -79,7 +82,9 @@ int WriteRuns(const char* Page, const char* Out)
             File.write(reinterpret_cast<const char*>(Run.Text.data()), static_cast<std::streamsize>(Length * 2));
         }
     };
-    Syntax->WriteDocument(Bytes, [&](std::string_view Piece) {
+    // Coloured as the editor colours it: through the loader, in the encoding
+    // the editor finds.
+    WriteColouredDocument(*Conversion, {Bytes, Read.Encoding, Read.Checked}, [&](std::string_view Piece) {
         Reader.Feed(Piece);
         Write(Reader.TakeRuns());
     });

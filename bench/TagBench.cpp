@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     // Under the page colouring, with the help with tags and without.
     TRichEdit On, Off;
     for (TRichEdit* Edit : {&On, &Off}) {
-        Edit->FConversionFor = [](const QString&) { return FindConversionFormat("page")(); };
+        Edit->FColouringFor = [](const QString&) { return FindColouringFormat("page")(); };
         Edit->resize(1000, 700);
         Edit->show();
         LoadWhole(*Edit, Name);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Usage: bench/same-output.py BEFORE-RTF AFTER-RTF CORPUS-MAKER [COUNT]
+"""Usage: bench/same-output.py BEFORE-RTF AFTER-RTF CORPUS-MAKER [COUNT [CHARSETS]]
 
 Checks that two builds of markwright-rtf write the same bytes and exit with
 the same status: on every source in the repository (the golden sources and
@@ -8,9 +8,10 @@ pages, the fuzz seeds, the templates) and on COUNT generated sources of each kin
 some kilobytes, LF and CR LF), each also with a few bytes overwritten by the
 bytes the filters treat specially, and one line longer than the tokenizers'
 buffer. Every source is also given as UTF-8 and as UTF-16 (its bytes read as
-code page 1252), so that each way of reading a source is compared, and is
-coloured as html, css and ff1. Prints the counts and
-the first sources that differ; the exit status is 1 when any differs.
+code page 1252), so that each way of reading a source is compared, and in
+each of the comma-separated CHARSETS (koi8-r,shift_jis) behind a
+declaration of it; each is coloured as html, css and ff1. Prints the counts
+and the first sources that differ; the exit status is 1 when any differs.
 """
 import codecs
 import os
@@ -58,12 +59,15 @@ def generated_sources(maker, count):
 codecs.register_error("c1", lambda error: (error.object[error.start:error.end].decode("latin-1"), error.end))
 
 
-def in_every_encoding(sources):
+def in_every_encoding(sources, legacy):
     for name, text in sources:
         yield name, text
         unicode = text.decode("cp1252", errors="c1")
         yield name + " as utf-8", unicode.encode("utf-8")
         yield name + " as utf-16", b"\xff\xfe" + unicode.encode("utf-16-le")
+        for charset in legacy:
+            declared = "<meta charset=%s>\n" % charset + unicode
+            yield name + " as " + charset, declared.encode(charset, errors="replace")
 
 
 def run(binary, kind, path):
@@ -72,15 +76,16 @@ def run(binary, kind, path):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) not in (4, 5, 6):
         sys.exit(__doc__)
     before, after, maker = sys.argv[1:4]
-    count = int(sys.argv[4]) if len(sys.argv) == 5 else 1000
+    count = int(sys.argv[4]) if len(sys.argv) >= 5 else 1000
+    legacy = sys.argv[5].split(",") if len(sys.argv) == 6 else []
     sources = compared = 0
     differing = []
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "source")
-        for name, text in in_every_encoding(repository_sources() + list(generated_sources(maker, count))):
+        for name, text in in_every_encoding(repository_sources() + list(generated_sources(maker, count)), legacy):
             sources += 1
             with open(path, "wb") as f:
                 f.write(text)

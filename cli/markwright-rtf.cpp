@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colour/ColouredLoad.h"
 #include "colour/RtfConv.h"
 #include "base/Classes.h"
 #include "base/Encoding.h"
@@ -96,29 +97,6 @@ TDetectedEncoding SourceEncoding(std::string_view Bytes, const TOptions& Options
     return Detected;
 }
 
-[[noreturn]] void NotValid(const TEncoding& Encoding, size_t BadOffset)
-{
-    throw Exception("not valid " + Encoding.DisplayName() + " at byte " + std::to_string(BadOffset));
-}
-
-// The bytes of a Unicode source's text, behind any byte order mark: checked
-// (unless the detection did), not decoded, since the conversion names its
-// characters from its bytes.
-std::string_view CheckedText(std::string_view Bytes, const TDetectedEncoding& Source)
-{
-    if (size_t BadOffset = 0; !Source.Checked && !DecodesIn(Bytes, Source.Encoding, BadOffset))
-        NotValid(Source.Encoding, BadOffset);
-    return TextBytes(Bytes, Source.Encoding);
-}
-
-std::u16string DecodedSource(std::string_view Bytes, const TEncoding& Encoding)
-{
-    std::u16string Text;
-    if (size_t BadOffset = 0; !DecodeText(Bytes, Encoding, Text, BadOffset))
-        NotValid(Encoding, BadOffset);
-    return Text;
-}
-
 [[noreturn]] void CannotWrite()
 {
     throw Exception(std::string("Cannot write standard output: ") + std::strerror(errno));
@@ -146,49 +124,29 @@ std::unique_ptr<TMappedFile> OpenSource(const std::string& FileName)
     return std::make_unique<TMappedFile>(FileName, ReadLimit);
 }
 
-void WriteDocument(TConversion& Conversion, TMappedFile& File, const TDetectedEncoding& Read, TLineLimit LineLimit)
+// A source read into memory of the program's own is coloured in place.
+void WriteDocument(const TSyntaxConversion& Colouring, TMappedFile& File, const TDetectedEncoding& Read)
 {
-    const TEncoding& Encoding = Read.Encoding;
-    const std::string_view Source = File.View();
-    const TRtfSink Write = [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); };
-    auto* Syntax = dynamic_cast<TSyntaxConversion*>(&Conversion);
-    if (Syntax)
-        Syntax->SetLineLimit(LineLimit);
-    if (Encoding.Kind != TEncodingKind::Cp1252) {
-        if (!Syntax)
-            throw Exception("no colouring for text read as " + Encoding.DisplayName());
-        if (!Encoding.IsUnicode()) {
-            Syntax->WriteTextDocument(DecodedSource(Source, Encoding), Write);
-            return;
-        }
-        const size_t Bom = Source.size() - CheckedText(Source, Read).size();
-        const std::span<char> Text = File.Writable().subspan(Bom);
-        if (Encoding.IsUtf16())
-            Syntax->WriteUtf16DocumentInPlace(Text, Encoding.Kind == TEncodingKind::Utf16BE, Write);
-        else
-            Syntax->WriteUtf8DocumentInPlace(Text, Write);
-        return;
+    TColourSource Source{File.View(), Read.Encoding, Read.Checked};
+    if (Read.Encoding.IsUnicode()) {
+        Source.Writable = File.Writable();
+        Source.Bytes = {Source.Writable.data(), Source.Writable.size()};
     }
-    if (Syntax) {
-        Syntax->WriteDocument(Source, Write);
-        return;
-    }
-    TMemoryView Stream(Source.data(), static_cast<int64_t>(Source.size()));
-    std::vector<char> Buffer(1 << 16);
-    for (int N; (N = Conversion.ConvertReadStream(Stream, Buffer.data(), static_cast<int>(Buffer.size()))) > 0;)
-        WriteAll(Buffer.data(), static_cast<size_t>(N));
+    WriteColouredDocument(Colouring, Source, [](std::string_view Piece) { WriteAll(Piece.data(), Piece.size()); });
 }
 
 int Convert(const TOptions& Options)
 {
     const std::string Extension = Options.Format.empty() ? ConversionExtension(Options.FileName) : Options.Format;
-    const TConversionClass Class = FindConversionFormat(Extension);
+    const TColouringClass Class = FindColouringFormat(Extension);
     if (!Class)
         return Fail(Options.FileName, "no colouring for the extension \"" + Extension + "\" (use --as)");
     try {
         const std::unique_ptr<TMappedFile> Source = OpenSource(Options.FileName);
         try {
-            WriteDocument(*Class(), *Source, SourceEncoding(Source->View(), Options), Options.LineLimit);
+            const std::unique_ptr<TSyntaxConversion> Colouring = Class();
+            Colouring->SetLineLimit(Options.LineLimit);
+            WriteDocument(*Colouring, *Source, SourceEncoding(Source->View(), Options));
         } catch (...) {
             // A file cut short while it was read fails for that reason,
             // whatever its missing bytes made the conversion say.

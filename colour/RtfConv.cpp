@@ -1,6 +1,7 @@
 #include "colour/RtfConv.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <span>
 
@@ -218,8 +219,8 @@ int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Coun
         int64_t Got = 0;
         for (int64_t N; Got < Size && (N = Stream.Read(FData.data() + Got, Size - Got)) > 0;)
             Got += N;
-        const std::string_view Text = TextOf(std::string_view(FData.data(), static_cast<size_t>(Got)));
-        FDocument = RenderDocument(std::string(Text.data(), strnlen(Text.data(), Text.size())));
+        FDocument.clear();
+        WriteDocument({FData.data(), static_cast<size_t>(Got)}, [this](std::string_view Piece) { FDocument += Piece; });
         FHandingOut = true;
     }
     return ReadChunk(Buffer, Count);
@@ -473,14 +474,36 @@ void TPageToRtf::StreamDocument(std::string_view Text, const TRtfSink& Sink) con
     StreamInTemplate(PageRtfTemplate(), TPageSyntaxFilter(TBorrowedText{Text}, FLineLimit), Sink);
 }
 
+namespace {
+
+std::map<std::string, TColouringClass>& Colourings()
+{
+    static std::map<std::string, TColouringClass> Registered;
+    return Registered;
+}
+
+} // namespace
+
+void RegisterColouringFormat(const std::string& Extension, TColouringClass Class)
+{
+    RegisterConversionFormat(Extension, [Class] { return std::unique_ptr<TConversion>(Class()); });
+    Colourings()[ConversionExtension("." + Extension)] = std::move(Class);
+}
+
+TColouringClass FindColouringFormat(const std::string& Extension)
+{
+    const auto Found = Colourings().find(ConversionExtension("." + Extension));
+    return Found == Colourings().end() || !FindConversionFormat(Extension) ? nullptr : Found->second;
+}
+
 void RegisterConversionFormats()
 {
     const auto Html = [] { return std::make_unique<THtmlTagToRtf>(); };
-    RegisterConversionFormat("tpl", Html);
-    RegisterConversionFormat("htm", Html);
-    RegisterConversionFormat("html", Html);
-    RegisterConversionFormat("css", [] { return std::make_unique<TCSSToRtf>(); });
-    RegisterConversionFormat("ff1", [] { return std::make_unique<TExprToRtf>(); });
-    RegisterConversionFormat("page", [] { return std::make_unique<TPageToRtf>(); });
+    RegisterColouringFormat("tpl", Html);
+    RegisterColouringFormat("htm", Html);
+    RegisterColouringFormat("html", Html);
+    RegisterColouringFormat("css", [] { return std::make_unique<TCSSToRtf>(); });
+    RegisterColouringFormat("ff1", [] { return std::make_unique<TExprToRtf>(); });
+    RegisterColouringFormat("page", [] { return std::make_unique<TPageToRtf>(); });
     RtfClipboardFormat = RegisterClipboardFormat("Rich Text Format");
 }

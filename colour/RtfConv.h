@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <string>
@@ -72,8 +74,9 @@ std::string HtmlRtfDocument(std::u16string_view Text);
 // PageRtfTemplate().
 std::string PageRtfDocument(std::u16string_view Text);
 
-// Reads the whole file on the first call of a load, colours it, and hands the
-// finished document out piece by piece until a call returns 0.
+// Reads the whole file on the first call of a load, colours it as
+// WriteDocument does, and hands the finished document out piece by piece
+// until a call returns 0.
 class TSyntaxConversion : public TConversion {
 public:
     int ConvertReadStream(TStream& Stream, char* Buffer, int Count) override;
@@ -151,6 +154,15 @@ protected:
     std::string RenderDocument(std::string Text) const override;
     void StreamDocument(std::string_view Text, const TRtfSink& Sink) const override;
 };
+
+using TColouringClass = std::function<std::unique_ptr<TSyntaxConversion>()>;
+
+// Registers Class as the extension's conversion format, and as its
+// colouring: what FindColouringFormat hands back.
+void RegisterColouringFormat(const std::string& Extension, TColouringClass Class);
+// The colouring registered for the extension (as FindConversionFormat takes
+// it), or null when its format colours nothing.
+TColouringClass FindColouringFormat(const std::string& Extension);
 
 // The clipboard format "Rich Text Format", set by RegisterConversionFormats.
 extern TClipboardFormat RtfClipboardFormat;

@@ -313,9 +313,10 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FEditor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
     FEditor->FOnForeignText = [this](const QString& Text) { return ColouredDocument(Text); };
-    FEditor->FConversionFor = [this](const QString& FileName) {
-        return PageColouringFor(FileName) ? FindConversionFormat("page")()
-                                          : CreateConversionFor(QFile::encodeName(FileName).toStdString());
+    FEditor->FColouringFor = [this](const QString& FileName) -> std::unique_ptr<TSyntaxConversion> {
+        const std::string Extension = ConversionExtension(QFile::encodeName(FileName).toStdString());
+        const TColouringClass Class = FindColouringFormat(PageColouringFor(FileName) ? "page" : Extension);
+        return Class ? Class() : nullptr;
     };
     FEditor->FOnPasteKey = [this] { Guarded(this, [this] { EditPaste1Execute(nullptr); }); };
     setCentralWidget(FEditor);

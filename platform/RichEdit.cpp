@@ -173,29 +173,30 @@ void TRichEdit::LoadFromFile(const QString& FileName, const TEncoding* Encoding)
         TFileStream File(LocalPath(FileName), TFileMode::fmOpenRead);
         Bytes = File.ReadAll();
     }
-    auto Conversion = FConversionFor ? FConversionFor(FileName) : CreateConversionFor(LocalPath(FileName));
-    auto* Syntax = dynamic_cast<TSyntaxConversion*>(Conversion.get());
+    std::unique_ptr<TSyntaxConversion> Colouring;
+    if (FColouringFor)
+        Colouring = FColouringFor(FileName);
+    else if (const TColouringClass Class = FindColouringFormat(ConversionExtension(LocalPath(FileName))))
+        Colouring = Class();
     // A coloured page is decoded and its lines' breaks found on the thread
     // that colours it: the window waits only for scans of its bytes.
     TFileText File;
     try {
-        File = ReadFileText(Bytes, Encoding, Syntax ? TTextDecoding::Later : TTextDecoding::Now);
+        File = ReadFileText(Bytes, Encoding, Colouring ? TTextDecoding::Later : TTextDecoding::Now);
     } catch (const Exception& E) {
         throw Exception("Failed to Load Stream\n" + E.Message());
     }
     const TEncoding Read = File.Encoding;
     const std::string Note = File.Note;
-    if (Syntax) {
-        Syntax->SetLineLimit(TLineLimit::llNone);
-        Conversion.release();
+    if (Colouring) {
+        Colouring->SetLineLimit(TLineLimit::llNone);
         const TLineTally Lines = TallyLines(Bytes, File);
         const auto Ready = [this] { QMetaObject::invokeMethod(this, &TRichEdit::TakeBatches, Qt::QueuedConnection); };
-        auto Load = std::make_unique<TRunStream>(std::move(Bytes), std::move(File),
-                                                 std::unique_ptr<TSyntaxConversion>(Syntax), Ready);
+        auto Load = std::make_unique<TRunStream>(std::move(Bytes), std::move(File), std::move(Colouring), Ready);
         LoadInBatches(std::move(Load), Lines);
     } else {
         const TLineBreaks Breaks = LineBreaksOf(File.Text);
-        InsertConverted(*Conversion, Bytes, File);
+        InsertConverted(*CreateConversionFor(LocalPath(FileName)), Bytes, File);
         StartLoad(Breaks.Common);
         EndLoad(0, Breaks);
     }

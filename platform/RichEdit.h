@@ -178,9 +178,10 @@ public:
     // Files dropped from a file manager go to this, when set, instead of
     // their names going into the text; it returns whether it took them.
     std::function<bool(const QList<QUrl>&)> FOnFilesDropped;
-    // The conversion a file is coloured with as it opens, when set: else the
-    // one registered for its extension.
-    std::function<std::unique_ptr<TConversion>(const QString&)> FConversionFor;
+    // The colouring a file opens with, when set: else the one registered
+    // for its extension. None (null) brings the file in through its
+    // conversion format, uncoloured.
+    std::function<std::unique_ptr<TSyntaxConversion>(const QString&)> FColouringFor;
     // Runs for each of the system's paste keys (Ctrl+V, Shift+Insert), when
     // set, in place of the control's own paste.
     std::function<void()> FOnPasteKey;

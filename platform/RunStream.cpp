@@ -6,6 +6,7 @@
 #include "base/Classes.h"
 #include "base/Codepage.h"
 #include "base/DocumentText.h"
+#include "colour/ColouredLoad.h"
 #include "colour/RtfConv.h"
 
 namespace {
@@ -230,29 +231,26 @@ void TRunStream::Colour()
         Waiting.assign(1, std::move(Last));
         WaitingCharacters = Waiting.back().Text.size();
     };
-    if (FCp1252) {
-        FConversion->WriteDocument(FBytes, Take);
-    } else if (FPaste) {
+    // The load checked the bytes; the paste's string is text.
+    TColourSource Source{FBytes, FFile.Encoding, true};
+    if (FPaste) {
         // The string's units are read where they lie, as a UTF-16 page's are.
         const std::u16string_view Units = Text();
-        FConversion->WriteUtf16Document({reinterpret_cast<const char*>(Units.data()), Units.size() * 2},
-                                        QSysInfo::ByteOrder == QSysInfo::BigEndian, Take);
-    } else if (!FFile.Decoded && FFile.Encoding.Kind == TEncodingKind::Utf8) {
-        // Decoding a large page first would keep its first lines waiting.
-        const std::string_view Utf8 = TextBytes(FBytes, FFile.Encoding);
-        FLength = Utf16Length(Utf8);
-        FConversion->WriteUtf8Document(Utf8, Take);
-    } else if (!FFile.Decoded && FFile.Encoding.IsUtf16()) {
-        const std::string_view Utf16 = TextBytes(FBytes, FFile.Encoding);
-        FLength = Utf16.size() / 2;
-        FConversion->WriteUtf16Document(Utf16, FFile.Encoding.Kind == TEncodingKind::Utf16BE, Take);
-    } else if (TByteTable Table; !FFile.Decoded && TByteTable::Build(FFile.Encoding.Name, Table)) {
-        FConversion->WriteLegacyDocument(FBytes, Table, Take);
-    } else {
+        Source.Bytes = {reinterpret_cast<const char*>(Units.data()), Units.size() * 2};
+        Source.Encoding.Kind = QSysInfo::ByteOrder == QSysInfo::BigEndian ? TEncodingKind::Utf16BE : TEncodingKind::Utf16LE;
+        Source.Encoding.Bom = false;
+    } else if (!FCp1252 && (FFile.Decoded || !ColouredFromBytes(FFile.Encoding))) {
         Decode();
         std::string().swap(FBytes);
-        FConversion->WriteTextDocument(Text(), Take);
+        Source.Bytes = {};
+        Source.Text = &FFile.Text;
+    } else if (FFile.Encoding.Kind == TEncodingKind::Utf8) {
+        // Decoding a large page first would keep its first lines waiting.
+        FLength = Utf16Length(TextBytes(FBytes, FFile.Encoding));
+    } else if (FFile.Encoding.IsUtf16()) {
+        FLength = TextBytes(FBytes, FFile.Encoding).size() / 2;
     }
+    WriteColouredDocument(*FConversion, Source, Take);
     std::vector<TRtfRun> Rest = Reader.Finish();
     Waiting.insert(Waiting.end(), std::make_move_iterator(Rest.begin()), std::make_move_iterator(Rest.end()));
     SendLast(BatchOf(std::move(Waiting)));

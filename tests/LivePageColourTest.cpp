@@ -14,7 +14,7 @@
 
 #include "EditorWindow.h"
 #include "Loading.h"
-#include "base/Conversion.h"
+#include "colour/RtfConv.h"
 #include "editor/PageColouring.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
@@ -38,16 +38,16 @@ const char* const Typed[] = {"<script>", "</script>", "<style>", "</style>", "<!
                              "/*",       "*/",        "x",       "\n",       "<p title=\"a>b\">", "${", "}",
                              "<b>",      "&amp;",     "//",      "<title>",  "</title>", ">", "<"};
 
-std::unique_ptr<TConversion> PageConversion(const QString&)
+std::unique_ptr<TSyntaxConversion> PageConversion(const QString&)
 {
-    return FindConversionFormat("page")();
+    return FindColouringFormat("page")();
 }
 
 class TPage {
 public:
     explicit TPage(const QString& FileName)
     {
-        Edit.FConversionFor = PageConversion;
+        Edit.FColouringFor = PageConversion;
         Edit.resize(600, 400);
         Edit.show();
         Edit.LoadFromFile(FileName);
@@ -81,7 +81,7 @@ std::vector<TRtfRun> FreshLooks(const QTemporaryDir& Dir, const TRichEdit& Edit)
     File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
     File.close();
     TRichEdit Fresh;
-    Fresh.FConversionFor = PageConversion;
+    Fresh.FColouringFor = PageConversion;
     Fresh.LoadFromFile(Name, &Edit.Encoding());
     WaitForTheLoad(Fresh);
     return LooksOf(Fresh);
