@@ -219,7 +219,10 @@ int TSyntaxConversion::ConvertReadStream(TStream& Stream, char* Buffer, int Coun
         int64_t Got = 0;
         for (int64_t N; Got < Size && (N = Stream.Read(FData.data() + Got, Size - Got)) > 0;)
             Got += N;
+        // A document takes up to some two and a half bytes per source byte:
+        // room for it at once spares the copies of a growing string.
         FDocument.clear();
+        ReserveToFill(FDocument, static_cast<size_t>(Got) * 5 / 2 + 4096);
         WriteDocument({FData.data(), static_cast<size_t>(Got)}, [this](std::string_view Piece) { FDocument += Piece; });
         FHandingOut = true;
     }
