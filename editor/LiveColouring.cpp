@@ -52,19 +52,10 @@ private:
                 --Count;
         return Index;
     }
-    int LastUpTo(int Index, bool (*Test)(QChar)) const
-    {
-        for (int I = Index; I >= 0; --I)
-            if (Holds(I) && Test((*this)[I]))
-                return I;
-        return -1;
-    }
+    int LastUpTo(int Index, bool (*Test)(QChar)) const { return FPage.LastPositionUpTo(Index, Test); }
     int FirstAhead(bool (*Test)(QChar)) const
     {
-        for (int I = std::max(Before(FCaret, 1), 0); I < FLength - 1; ++I)
-            if (Holds(I) && Test((*this)[I]))
-                return I;
-        return -1;
+        return FPage.FirstPositionFrom(std::max(Before(FCaret, 1), 0), FLength - 1, Test);
     }
 
     const TPageText& FPage;

@@ -179,6 +179,43 @@ QChar TPageText::CharacterAtPosition(int Position) const
     return C == QChar::ParagraphSeparator ? QChar(u'\n') : C;
 }
 
+// A block's characters, then what ends it: a line break, which reads as "\n",
+// or the separator before a piece, which reads as nothing.
+int TPageText::LastPositionUpTo(int Position, bool (*Test)(QChar)) const
+{
+    if (Position < 0)
+        return -1;
+    for (QTextBlock Block = FDocument.findBlock(Position); Block.isValid(); Block = Block.previous()) {
+        const int End = Block.position() + Block.length() - 1;  // the block's separator
+        if (Position >= End && Block.next().isValid() && !IsContinuation(Block.next()) && Test(u'\n'))
+            return End;
+        const QString Text = Block.text();
+        for (int I = std::min(Position, End - 1) - Block.position(); I >= 0; --I)
+            if (Test(Text[I]))
+                return Block.position() + I;
+        Position = Block.position() - 1;
+    }
+    return -1;
+}
+
+int TPageText::FirstPositionFrom(int Position, int End, bool (*Test)(QChar)) const
+{
+    for (QTextBlock Block = FDocument.findBlock(Position); Block.isValid() && Block.position() < End;
+         Block = Block.next()) {
+        const QString Text = Block.text();
+        const int From = std::max(Position - Block.position(), 0);
+        const int To = std::min(static_cast<int>(Text.size()), End - Block.position());
+        for (int I = From; I < To; ++I)
+            if (Test(Text[I]))
+                return Block.position() + I;
+        const int Separator = Block.position() + static_cast<int>(Text.size());
+        if (Separator >= Position && Separator < End && Block.next().isValid() && !IsContinuation(Block.next()) &&
+            Test(u'\n'))
+            return Separator;
+    }
+    return -1;
+}
+
 TLineWalk::TLineWalk(const QTextDocument& Document, int Position) : FKnown(Document.allFormats().size(), -1)
 {
     QTextBlock Block = Document.findBlock(Position);

@@ -108,6 +108,12 @@ public:
     // control alone: right inside an edit block not yet ended, where the
     // conversions above may lag behind the change.
     QChar CharacterAtPosition(int Position) const;
+    // The last position at or before Position, and the first in [Position,
+    // End), whose character (as CharacterAtPosition reads it) passes Test;
+    // -1 for none. Read line by line from the control, so that a scan over
+    // a page of megabytes costs what a search does.
+    int LastPositionUpTo(int Position, bool (*Test)(QChar)) const;
+    int FirstPositionFrom(int Position, int End, bool (*Test)(QChar)) const;
 
 private:
     const QTextDocument& FDocument;
