@@ -573,8 +573,10 @@ void THtmlForm::ApplyCaption()
 
 void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
 {
-    FEditor->LoadFromFile(FileName, Encoding);
+    // The live colouring the page takes is attached before its text comes
+    // in: the other one would colour the text at the caret as it arrives.
     FollowColouring(FileName);
+    FEditor->LoadFromFile(FileName, Encoding);
     if (!FEditor->LoadNote().empty())
         InformationDlg(this, "Encoding", QString::fromStdString(FEditor->LoadNote()));
     FStatus->Update();

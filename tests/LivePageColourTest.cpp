@@ -373,3 +373,58 @@ TEST(LivePageColour, UndoAndRedoOfAKeyInTheWindow)
     EXPECT_EQ(Edit.FileBytes(), "<p><b>\nbold text\n<i>more</i>\n");
     EXPECT_TRUE(LooksOf(Edit) == Typed) << Parting(LooksOf(Edit), Typed);
 }
+
+// A comment that nothing closes runs to the end of the page, as browsers read
+// it: the page opens with every line of it in the comment's look, and keeps
+// them after an edit at its end.
+TEST(LivePageColour, AnUnclosedCommentOpensInTheCommentsLook)
+{
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("comment.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    QByteArray Page = "<html>\n<!--\n";
+    for (int Line = 0; Line < 300; ++Line)
+        Page += "line " + QByteArray::number(Line) + " of the comment\n";
+    File.write(Page);
+    File.close();
+    TPage Opened(Name);
+    const auto ItalicThrough = [](const std::vector<TRtfRun>& Runs) {
+        std::u16string Italic;
+        for (const TRtfRun& Run : Runs)
+            if (Run.Format.Italic)
+                Italic += Run.Text;
+        return Italic.size();
+    };
+    EXPECT_EQ(ItalicThrough(LooksOf(Opened.Edit)), static_cast<size_t>(Page.size() - 7)) << "opened";
+    Opened.Edit.SetSelStart(Opened.Edit.TextLength());
+    QTest::keyClicks(&Opened.Edit, "x");
+    Opened.Colouring->Finish();
+    EXPECT_EQ(ItalicThrough(LooksOf(Opened.Edit)), static_cast<size_t>(Page.size() - 6)) << "typed at its end";
+}
+
+// The same page opened by the window: the classic colouring, which the
+// window had for its template, must not colour the text at the caret as the
+// page comes in.
+TEST(LivePageColour, AnUnclosedCommentOpensInTheCommentsLookInTheWindow)
+{
+    TProgramState::SetValue("View/ClassicColouring", false);
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("comment.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    QByteArray Page = "<html>\n<!--\n";
+    for (int Line = 0; Line < 300; ++Line)
+        Page += "line " + QByteArray::number(Line) + " of the comment\n";
+    File.write(Page);
+    File.close();
+    TEditorWindow W({Name});
+    WaitForTheLoad(W.Editor());
+    QApplication::processEvents();
+    std::u16string Italic;
+    for (const TRtfRun& Run : LooksOf(W.Editor()))
+        if (Run.Format.Italic)
+            Italic += Run.Text;
+    EXPECT_EQ(Italic.size(), static_cast<size_t>(Page.size() - 7));
+
+}
