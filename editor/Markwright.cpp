@@ -576,7 +576,12 @@ void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
     // The live colouring the page takes is attached before its text comes
     // in: the other one would colour the text at the caret as it arrives.
     FollowColouring(FileName);
-    FEditor->LoadFromFile(FileName, Encoding);
+    try {
+        FEditor->LoadFromFile(FileName, Encoding);
+    } catch (...) {
+        FollowColouring(FFileName);  // a file that did not open leaves the page as it was
+        throw;
+    }
     if (!FEditor->LoadNote().empty())
         InformationDlg(this, "Encoding", QString::fromStdString(FEditor->LoadNote()));
     FStatus->Update();

@@ -428,3 +428,21 @@ TEST(LivePageColour, AnUnclosedCommentOpensInTheCommentsLookInTheWindow)
     EXPECT_EQ(Italic.size(), static_cast<size_t>(Page.size() - 7));
 
 }
+
+// A file that does not open leaves the page with the colouring it had.
+TEST(LivePageColour, AFileThatDoesNotOpenLeavesThePagesColouring)
+{
+    TProgramState::SetValue("View/ClassicColouring", false);
+    QTemporaryDir Dir;
+    const QString Name = Dir.filePath("page.htm");
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Pages[0]);
+    File.close();
+    TEditorWindow W({Name});
+    WaitForTheLoad(W.Editor());
+    ASSERT_NE(W.Editor().findChild<TPageColouring*>(), nullptr);
+    EXPECT_ANY_THROW(W.Form->OpenFile(Dir.filePath("missing.txt")));
+    EXPECT_NE(W.Editor().findChild<TPageColouring*>(), nullptr);
+    EXPECT_EQ(W.Editor().FileBytes(), std::string(Pages[0]));
+}
