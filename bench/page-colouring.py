@@ -19,12 +19,13 @@ falls on both alike; a format's time is its best run's wall time and its
 memory its largest peak resident set. The page colouring aims at 1.25 times
 the time of html at most; --check makes a missed aim the exit status (1).
 """
-import importlib.util
 import os
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROUNDS = 7
@@ -32,10 +33,9 @@ TIME_AIM = 1.25
 
 
 def encoding_paths():
-    spec = importlib.util.spec_from_file_location("encoding_paths", os.path.join(ROOT, "bench", "encoding-paths.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The corpus and timing helpers live in encoding-paths.py, whose name is no
+    # module name: its definitions are read from the file.
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(ROOT, "bench", "encoding-paths.py")))
 
 
 def main():
