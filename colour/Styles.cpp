@@ -87,3 +87,15 @@ std::string RtfGroupOpen(const TDocumentStyles& Document, TStyleKind Kind)
         Open += "\\i";
     return Open;
 }
+
+TRtfFormat DocumentRtfFormat(const TDocumentStyles& Document, TStyleKind Kind)
+{
+    const TStyle& Style = StyleOf(Kind);
+    TRtfFormat Format;
+    Format.Bold = Style.Bold;
+    Format.Italic = Style.Italic;
+    if (Style.Colour)
+        Format.Color = {Style.Colour->Red, Style.Colour->Green, Style.Colour->Blue};
+    Format.HalfPoints = Document.HalfPoints - 2 * Style.SmallerBy;
+    return Format;
+}

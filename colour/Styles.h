@@ -10,6 +10,7 @@
 #include <string_view>
 #include <span>
 
+#include "base/Rtf.h"
 #include "parse/PageLexer.h"
 
 struct TStyleColour {
@@ -113,3 +114,6 @@ std::string RtfColourTable(const TDocumentStyles& Document);
 // style sets it. The caller writes the space that ends the last word where the
 // text that follows could continue it.
 std::string RtfGroupOpen(const TDocumentStyles& Document, TStyleKind Kind);
+// The format a run of Kind reads back as from a document of these styles
+// (the font's name aside, which is the reader's).
+TRtfFormat DocumentRtfFormat(const TDocumentStyles& Document, TStyleKind Kind);

@@ -37,39 +37,11 @@ std::string LineBytes(const QString& Text, bool Break)
     return Bytes;
 }
 
-// The formats of the document in [Start, End), fragment by fragment.
-struct TShown {
-    int From, To;
-    QTextCharFormat Format;
-};
-
-std::vector<TShown> ShownBetween(const QTextDocument& Document, int Start, int End)
-{
-    std::vector<TShown> Shown;
-    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
-         Block = Block.next())
-        for (auto It = Block.begin(); !It.atEnd(); ++It) {
-            const QTextFragment Fragment = It.fragment();
-            const int From = std::max(Fragment.position(), Start);
-            const int To = std::min(Fragment.position() + Fragment.length(), End);
-            if (From < To)
-                Shown.push_back({From, To, Fragment.charFormat()});
-        }
-    return Shown;
-}
-
 // The look of Kind as a page opens with it: as the page colouring's RTF
 // document gives it, in that document's sizes.
 QTextCharFormat LookOf(TPageToken Kind)
 {
-    const TStyle& Style = StyleOf(StyleKindOf(Kind));
-    TRtfFormat Format;
-    Format.Bold = Style.Bold;
-    Format.Italic = Style.Italic;
-    if (Style.Colour)
-        Format.Color = {Style.Colour->Red, Style.Colour->Green, Style.Colour->Blue};
-    Format.HalfPoints = PageDocumentStyles.HalfPoints - 2 * Style.SmallerBy;
-    return CharFormatOf(Format);
+    return CharFormatOf(DocumentRtfFormat(PageDocumentStyles, StyleKindOf(Kind)));
 }
 
 // One numbering for every page: a line keeps its number while a document
@@ -259,8 +231,8 @@ bool TPageColouring::ColourLine(const TPageText& Page, int Number, TPageState& S
     const std::vector<TPageRun> Runs = ScanPageLine(LineBytes(Line.Text, !Last), State);
     if (!Look)
         return Ended(Page, Number, State);
-    const std::vector<TShown> Shown =
-        ShownBetween(*FEditor.document(), Line.PositionOf(0), Line.PositionOf(static_cast<int>(Line.Text.size())));
+    const std::vector<TFormatSpan> Shown =
+        FormatsBetween(*FEditor.document(), Line.PositionOf(0), Line.PositionOf(static_cast<int>(Line.Text.size())));
     size_t S = 0;
     for (const TPageRun& Run : Runs) {
         const int From = static_cast<int>(Run.Start);

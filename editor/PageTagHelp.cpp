@@ -14,13 +14,14 @@
 
 namespace {
 
-// The tokenizer's state behind the first Column characters of Line.
-TPageState StateAt(const TPageLines& Lines, const QString& Text, size_t Line, int Column)
+// The tokenizer's state behind the first Column characters of Line, read as
+// the colouring reads the line.
+TPageState StateAt(const TPageLines& Lines, size_t Line, int Column)
 {
     TPageState State = Lines.StateBefore(Line);
     std::string Bytes;
-    PageBytesOf(std::u16string_view(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Column)),
-                Bytes);
+    Lines.LineBytes(Line, Bytes);
+    Bytes.resize(static_cast<size_t>(Column));
     ScanPageLine(Bytes, State);
     return State;
 }
@@ -102,7 +103,7 @@ void TPageTagHelp::CloseOnSlash(int Line, int Column)
         return;
     const TPageLines& Lines = FColouring.Lines();
     const size_t L = static_cast<size_t>(Line);
-    if (!StateAt(Lines, Text, L, Column - 2).InMarkupText())
+    if (!StateAt(Lines, L, Column - 2).InMarkupText())
         return;
     if (const std::optional<TPageTag> Open = OpenElementAt(Lines, {L, static_cast<size_t>(Column - 2)}))
         Insert(NameOf(*Open) + ">", true);
@@ -115,7 +116,7 @@ void TPageTagHelp::CloseOnGreaterThan(int Line, int Column)
         return;
     const TPageLines& Lines = FColouring.Lines();
     const size_t L = static_cast<size_t>(Line);
-    const TPageState Before = StateAt(Lines, Text, L, Column - 1);
+    const TPageState Before = StateAt(Lines, L, Column - 1);
     if (!Before.InTag() || Before.TagQuote())
         return;
     const TPagePoint At{L, static_cast<size_t>(Column)};

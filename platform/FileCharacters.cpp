@@ -109,32 +109,35 @@ QTextCharFormat LookKeepingFileMark(const QTextCharFormat& Own, QTextCharFormat 
     return Look;
 }
 
+std::vector<TFormatSpan> FormatsBetween(const QTextDocument& Document, int Start, int End)
+{
+    std::vector<TFormatSpan> Spans;
+    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
+         Block = Block.next())
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const int From = std::max(Fragment.position(), Start);
+            const int To = std::min(Fragment.position() + Fragment.length(), End);
+            if (From < To)
+                Spans.push_back({From, To, Fragment.charFormat()});
+        }
+    return Spans;
+}
+
 // The stand-ins in the range are found before the look goes on, and marked
 // again after, in the same edit block.
 void SetLook(QTextCursor& Range, const QTextCharFormat& Look)
 {
-    struct TMarked {
-        int From, To;
-        QTextCharFormat Format;
-    };
     QTextDocument& Document = *Range.document();
-    const int Start = Range.selectionStart(), End = Range.selectionEnd();
-    std::vector<TMarked> Marked;
-    if (MayHaveFileMarks(Document)) {
-        for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
-             Block = Block.next())
-            for (auto It = Block.begin(); !It.atEnd(); ++It) {
-                const QTextFragment Fragment = It.fragment();
-                const int From = std::max(Fragment.position(), Start);
-                const int To = std::min(Fragment.position() + Fragment.length(), End);
-                if (From < To && Fragment.charFormat().hasProperty(FileCharacterProperty))
-                    Marked.push_back({From, To, LookKeepingFileMark(Fragment.charFormat(), Look)});
-            }
-    }
+    std::vector<TFormatSpan> Marked;
+    if (MayHaveFileMarks(Document))
+        for (TFormatSpan& Span : FormatsBetween(Document, Range.selectionStart(), Range.selectionEnd()))
+            if (Span.Format.hasProperty(FileCharacterProperty))
+                Marked.push_back({Span.From, Span.To, LookKeepingFileMark(Span.Format, Look)});
     Range.beginEditBlock();
     Range.setCharFormat(WithoutFileMark(Look));
     QTextCursor Piece(&Document);
-    for (const TMarked& Each : Marked) {
+    for (const TFormatSpan& Each : Marked) {
         Piece.setPosition(Each.From);
         Piece.setPosition(Each.To, QTextCursor::KeepAnchor);
         Piece.setCharFormat(Each.Format);

@@ -14,8 +14,10 @@
 #include <QStringView>
 #include <QTextCharFormat>
 #include <string>
+#include <vector>
 
 class QTextCursor;
+class QTextDocument;
 class QTextFragment;
 
 // The character shown for C, or C itself when the document holds it as it is.
@@ -35,5 +37,14 @@ QTextCharFormat WithoutFileMark(QTextCharFormat Format);
 
 // Look for a character whose format is Own: the stand-in's mark stays.
 QTextCharFormat LookKeepingFileMark(const QTextCharFormat& Own, QTextCharFormat Look);
+// A stretch of the document in one character format.
+struct TFormatSpan {
+    int From, To;
+    QTextCharFormat Format;
+};
+// The document's formats in [Start, End), fragment by fragment, each cut to
+// the range.
+std::vector<TFormatSpan> FormatsBetween(const QTextDocument& Document, int Start, int End);
+
 // Range.setCharFormat(Look), each stand-in in the range keeping its mark.
 void SetLook(QTextCursor& Range, const QTextCharFormat& Look);

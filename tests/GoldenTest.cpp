@@ -13,6 +13,7 @@
 
 #include "colour/RtfConv.h"
 #include "base/Classes.h"
+#include "DocumentLooks.h"
 #include "base/Rtf.h"
 
 namespace {
@@ -99,32 +100,6 @@ std::string LoadAsPage(const fs::path& Path)
 {
     RegisterConversionFormats();
     return Load(Path, FindConversionFormat("page")());
-}
-
-// The text a reader shows, and the format of each of its characters.
-struct TLooks {
-    std::u16string Text;
-    std::vector<TRtfFormat> Formats;
-};
-
-TLooks LooksOf(const std::string& Document)
-{
-    TLooks Looks;
-    for (const TRtfRun& Run : ReadRtf(Document)) {
-        Looks.Text += Run.Text;
-        Looks.Formats.insert(Looks.Formats.end(), Run.Text.size(), Run.Format);
-    }
-    return Looks;
-}
-
-// An ASCII source as a reader shows it: each CR LF one line break.
-std::u16string Shown(const std::string& Source)
-{
-    std::u16string Text;
-    for (size_t I = 0; I < Source.size(); ++I)
-        if (!(Source[I] == '\r' && I + 1 < Source.size() && Source[I + 1] == '\n'))
-            Text += static_cast<char16_t>(Source[I]);
-    return Text;
 }
 
 class PageGoldenFile : public testing::TestWithParam<fs::path> {};

@@ -43,6 +43,25 @@ std::unique_ptr<TSyntaxConversion> PageConversion(const QString&)
     return FindColouringFormat("page")();
 }
 
+// Bytes written to a file of Dir named Name, whose path it gives.
+QString Written(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
+{
+    const QString Path = Dir.filePath(Name);
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
+    File.write(Bytes);
+    return Path;
+}
+
+// A page whose comment nothing closes, 300 lines of it.
+QByteArray UnclosedCommentPage()
+{
+    QByteArray Page = "<html>\n<!--\n";
+    for (int Line = 0; Line < 300; ++Line)
+        Page += "line " + QByteArray::number(Line) + " of the comment\n";
+    return Page;
+}
+
 class TPage {
 public:
     explicit TPage(const QString& FileName)
@@ -75,11 +94,7 @@ std::vector<TRtfRun> LooksOf(const TRichEdit& Edit)
 std::vector<TRtfRun> FreshLooks(const QTemporaryDir& Dir, const TRichEdit& Edit)
 {
     const std::string Bytes = Edit.FileBytes();
-    const QString Name = Dir.filePath("fresh.htm");
-    QFile File(Name);
-    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
-    File.close();
+    const QString Name = Written(Dir, "fresh.htm", QByteArray::fromStdString(Bytes));
     TRichEdit Fresh;
     Fresh.FColouringFor = PageConversion;
     Fresh.LoadFromFile(Name, &Edit.Encoding());
@@ -123,11 +138,7 @@ TEST(LivePageColour, EveryEditLooksAsAFreshLoadOfItsText)
     int Checked = 0;
     for (int Round = 0; Round < Rounds; ++Round) {
         const char* Source = Pages[Round % std::size(Pages)];
-        const QString Name = Dir.filePath(QString("page%1.htm").arg(Round));
-        QFile File(Name);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Source);
-        File.close();
+        const QString Name = Written(Dir, QString("page%1.htm").arg(Round), Source);
         TPage Page(Name);
         {
             const std::vector<TRtfRun> Shown = LooksOf(Page.Edit);
@@ -186,11 +197,7 @@ TEST(LivePageColour, EveryEditLooksAsAFreshLoadOfItsText)
 TEST(LivePageColour, ColouringIsNoEditAndNoUndoStep)
 {
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Pages[0]);
-    File.close();
+    const QString Name = Written(Dir, "page.htm", Pages[0]);
     TPage Page(Name);
     EXPECT_FALSE(Page.Edit.Modified());
     EXPECT_EQ(Page.Edit.document()->availableUndoSteps(), 0);
@@ -212,11 +219,7 @@ TEST(LivePageColour, TheWindowColoursPagesAndSwitchesToTheClassicColouring)
 {
     TProgramState::SetValue("View/ClassicColouring", false);
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Pages[1]);
-    File.close();
+    const QString Name = Written(Dir, "page.htm", Pages[1]);
     TEditorWindow W({Name});
     TRichEdit& Edit = W.Editor();
     WaitForTheLoad(Edit);
@@ -239,11 +242,8 @@ TEST(LivePageColour, TheWindowColoursPagesAndSwitchesToTheClassicColouring)
     EXPECT_EQ(Edit.findChild<TPageColouring*>(), nullptr);
     EXPECT_EQ(Edit.FileBytes(), Bytes);
     TRichEdit Fresh;
-    QFile Saved(Dir.filePath("classic.htm"));
-    ASSERT_TRUE(Saved.open(QIODevice::WriteOnly));
-    Saved.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
-    Saved.close();
-    Fresh.LoadFromFile(Saved.fileName());
+    const QString Saved = Written(Dir, "classic.htm", QByteArray::fromStdString(Bytes));
+    Fresh.LoadFromFile(Saved);
     WaitForTheLoad(Fresh);
     EXPECT_TRUE(LooksOf(Edit) == LooksOf(Fresh)) << "the classic looks";
     EXPECT_TRUE(Edit.Modified());
@@ -263,11 +263,7 @@ TEST(LivePageColour, ALargePasteUndoAndRedoLookAsAFreshLoad)
 {
     TProgramState::SetValue("View/ClassicColouring", false);
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Pages[0]);
-    File.close();
+    const QString Name = Written(Dir, "page.htm", Pages[0]);
     TEditorWindow W({Name});
     TRichEdit& Edit = W.Editor();
     WaitForTheLoad(Edit);
@@ -311,11 +307,7 @@ TEST(LivePageColour, ALargePasteUndoAndRedoLookAsAFreshLoad)
 TEST(LivePageColour, UndoAndRedoOfAKeyThatRecoloursTheLinesBehindIt)
 {
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write("<p><b\nbold text\n<i>more</i>\n");
-    File.close();
+    const QString Name = Written(Dir, "page.htm", "<p><b\nbold text\n<i>more</i>\n");
     TPage Page(Name);
     TRichEdit& Edit = Page.Edit;
     const std::vector<TRtfRun> Before = LooksOf(Edit);
@@ -341,11 +333,7 @@ TEST(LivePageColour, UndoAndRedoOfAKeyInTheWindow)
 {
     TProgramState::SetValue("View/ClassicColouring", false);
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write("<p><b\nbold text\n<i>more</i>\n");
-    File.close();
+    const QString Name = Written(Dir, "page.htm", "<p><b\nbold text\n<i>more</i>\n");
     TEditorWindow W({Name});
     TRichEdit& Edit = W.Editor();
     WaitForTheLoad(Edit);
@@ -380,14 +368,8 @@ TEST(LivePageColour, UndoAndRedoOfAKeyInTheWindow)
 TEST(LivePageColour, AnUnclosedCommentOpensInTheCommentsLook)
 {
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("comment.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    QByteArray Page = "<html>\n<!--\n";
-    for (int Line = 0; Line < 300; ++Line)
-        Page += "line " + QByteArray::number(Line) + " of the comment\n";
-    File.write(Page);
-    File.close();
+    const QByteArray Page = UnclosedCommentPage();
+    const QString Name = Written(Dir, "comment.htm", Page);
     TPage Opened(Name);
     const auto ItalicThrough = [](const std::vector<TRtfRun>& Runs) {
         std::u16string Italic;
@@ -410,14 +392,8 @@ TEST(LivePageColour, AnUnclosedCommentOpensInTheCommentsLookInTheWindow)
 {
     TProgramState::SetValue("View/ClassicColouring", false);
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("comment.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    QByteArray Page = "<html>\n<!--\n";
-    for (int Line = 0; Line < 300; ++Line)
-        Page += "line " + QByteArray::number(Line) + " of the comment\n";
-    File.write(Page);
-    File.close();
+    const QByteArray Page = UnclosedCommentPage();
+    const QString Name = Written(Dir, "comment.htm", Page);
     TEditorWindow W({Name});
     WaitForTheLoad(W.Editor());
     QApplication::processEvents();
@@ -434,11 +410,7 @@ TEST(LivePageColour, AFileThatDoesNotOpenLeavesThePagesColouring)
 {
     TProgramState::SetValue("View/ClassicColouring", false);
     QTemporaryDir Dir;
-    const QString Name = Dir.filePath("page.htm");
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Pages[0]);
-    File.close();
+    const QString Name = Written(Dir, "page.htm", Pages[0]);
     TEditorWindow W({Name});
     WaitForTheLoad(W.Editor());
     ASSERT_NE(W.Editor().findChild<TPageColouring*>(), nullptr);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DocumentLooks.h"
 #include "base/Rtf.h"
 #include "colour/Filters.h"
 #include "colour/RtfConv.h"
@@ -20,32 +21,6 @@ namespace {
 std::string PageDocument(const std::string& Source)
 {
     return FillTemplate(PageRtfTemplate(), TPageSyntaxFilter(Source).GetRtf());
-}
-
-// The format of every character of a document, and its text.
-struct TLooks {
-    std::u16string Text;
-    std::vector<TRtfFormat> Formats;
-};
-
-TLooks LooksOf(const std::string& Document)
-{
-    TLooks Looks;
-    for (const TRtfRun& Run : ReadRtf(Document)) {
-        Looks.Text += Run.Text;
-        Looks.Formats.insert(Looks.Formats.end(), Run.Text.size(), Run.Format);
-    }
-    return Looks;
-}
-
-// What a reader shows for an ASCII source: each CR LF one line break.
-std::u16string Shown(std::string_view Source)
-{
-    std::u16string Text;
-    for (size_t I = 0; I < Source.size(); ++I)
-        if (!(Source[I] == '\r' && I + 1 < Source.size() && Source[I + 1] == '\n'))
-            Text += static_cast<char16_t>(Source[I]);
-    return Text;
 }
 
 const std::vector<std::string> CssPieces = {
