@@ -24,6 +24,7 @@
 #include "editor/LiveColouring.h"
 #include "editor/Markwright.h"
 #include "editor/PageColouring.h"
+#include "editor/PageTagEdits.h"
 #include "editor/PageTagHelp.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
@@ -180,6 +181,7 @@ void THtmlForm::FollowColouring(const QString& FileName)
     // A new one for every page: it looks at the page's lines from the first.
     // The help with tags goes with it, and its marks of the last page.
     FTagHelp = nullptr;
+    FTagEdits = nullptr;
     FEditor->setExtraSelections({});
     delete std::exchange(FPageColouring, nullptr);
     if (Page) {
@@ -188,6 +190,7 @@ void THtmlForm::FollowColouring(const QString& FileName)
         // ">" is typed; "off" writes no end tags.
         FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
                                     TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
+        FTagEdits = new TPageTagEdits(*FEditor, *FPageColouring);
     }
 }
 
@@ -203,6 +206,22 @@ void THtmlForm::EditSelectElement1Execute(QObject* Sender)
 {
     Q_UNUSED(Sender);
     const QString Note = FTagHelp ? FTagHelp->SelectElement() : NoTagHelpNote();
+    if (!Note.isEmpty())
+        statusBar()->showMessage(Note, 5000);
+}
+
+void THtmlForm::EditExpandAbbreviation1Execute(QObject*)
+{
+    ShowNote(FTagEdits ? FTagEdits->ExpandAbbreviation() : NoTagEditsNote());
+}
+
+QString THtmlForm::NoTagEditsNote()
+{
+    return tr("Tags are edited in HTML pages under the page colouring (View > Classic Colouring off)");
+}
+
+void THtmlForm::ShowNote(const QString& Note)
+{
     if (!Note.isEmpty())
         statusBar()->showMessage(Note, 5000);
 }

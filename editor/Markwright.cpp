@@ -136,6 +136,9 @@ const TActionRow ActionTable[] = {
     {"EditSelectElement1", "Edit", "Select &Element",
      "Select Element|Select the element around the selection; again, the element around that", -1, "Ctrl+Shift+E",
      &THtmlForm::EditSelectElement1Execute},
+    {"EditExpandAbbreviation1", "Edit", "E&xpand Abbreviation",
+     "Expand Abbreviation|Write out the abbreviation before the caret (ul>li*3) as its markup; Tab does it too", -1,
+     "Ctrl+Shift+Y", &THtmlForm::EditExpandAbbreviation1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -143,7 +146,8 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
                                 "-", "FilePrintCmd", "-", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
-                                "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1"};
+                                "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
+                                "-", "EditExpandAbbreviation1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -159,7 +163,7 @@ const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileS
                                         "EditFind1",   "SearchFindNext1", "SearchFindPrevious1", "EditReplace1",
                                         "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
                                         "HRTag",       "ParaTag",         "BRTag",
-                                        "EditMatchingTag1", "EditSelectElement1"};
+                                        "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>

@@ -27,6 +27,7 @@ class TFindReplace;
 class TLiveColouring;
 class TPageColouring;
 class TPageTagHelp;
+class TPageTagEdits;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -84,6 +85,7 @@ public:
     // The partner of the tag at the caret; the element around the selection.
     void EditMatchingTag1Execute(QObject* Sender);
     void EditSelectElement1Execute(QObject* Sender);
+    void EditExpandAbbreviation1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -153,6 +155,9 @@ private:
     // colouring is chosen.
     bool PageColouringFor(const QString& FileName) const;
     static QString NoTagHelpNote();
+    static QString NoTagEditsNote();
+    // Shows a command's note for a while; nothing for none.
+    void ShowNote(const QString& Note);
     // Attaches the live colouring that the document of FileName takes.
     void FollowColouring(const QString& FileName);
     // Text as an RTF document of the colouring the document shows.
@@ -189,6 +194,8 @@ private:
     TPageColouring* FPageColouring = nullptr;
     // Its help with tags, owned by it.
     TPageTagHelp* FTagHelp = nullptr;
+    // Its commands that edit tags, owned by it.
+    TPageTagEdits* FTagEdits = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

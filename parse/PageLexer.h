@@ -54,6 +54,12 @@ public:
     bool InMarkupText() const { return FMode == TMode::Text; }
     // Inside a start or end tag: 0 outside a quoted value, else its quote.
     bool InTag() const { return FMode == TMode::Tag && !FSpecialTag; }
+    // In the style sheet of a <style> element.
+    bool InStyleSheet() const { return FMode == TMode::Style; }
+    // In the script of a <script> element that is read as JavaScript.
+    bool InScript() const { return FMode == TMode::Script && !FPlainScript; }
+    // Inside a "<!--" comment.
+    bool InComment() const { return FMode == TMode::Comment; }
     char TagQuote() const
     {
         if (!InTag())

@@ -14,6 +14,7 @@
 
 #include "EditorWindow.h"
 #include "Loading.h"
+#include "PageLooks.h"
 #include "colour/RtfConv.h"
 #include "editor/PageColouring.h"
 #include "platform/PageText.h"
@@ -37,21 +38,6 @@ const char* const Pages[] = {
 const char* const Typed[] = {"<script>", "</script>", "<style>", "</style>", "<!--", "-->", "\"", "'", "`",
                              "/*",       "*/",        "x",       "\n",       "<p title=\"a>b\">", "${", "}",
                              "<b>",      "&amp;",     "//",      "<title>",  "</title>", ">", "<"};
-
-std::unique_ptr<TSyntaxConversion> PageConversion(const QString&)
-{
-    return FindColouringFormat("page")();
-}
-
-// Bytes written to a file of Dir named Name, whose path it gives.
-QString Written(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
-{
-    const QString Path = Dir.filePath(Name);
-    QFile File(Path);
-    EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
-    File.write(Bytes);
-    return Path;
-}
 
 // A page whose comment nothing closes, 300 lines of it.
 QByteArray UnclosedCommentPage()
@@ -79,28 +65,6 @@ public:
     TRichEdit Edit;
     TPageColouring* Colouring;
 };
-
-// The runs of a control's whole text, without the font's name, which is the
-// control's own and no part of a colouring.
-std::vector<TRtfRun> LooksOf(const TRichEdit& Edit)
-{
-    std::vector<TRtfRun> Runs = Edit.Runs(0, Edit.TextLength());
-    for (TRtfRun& Run : Runs)
-        Run.Format.FontName.clear();
-    return Runs;
-}
-
-// The looks of every character of a fresh load of the bytes that Edit saves.
-std::vector<TRtfRun> FreshLooks(const QTemporaryDir& Dir, const TRichEdit& Edit)
-{
-    const std::string Bytes = Edit.FileBytes();
-    const QString Name = Written(Dir, "fresh.htm", QByteArray::fromStdString(Bytes));
-    TRichEdit Fresh;
-    Fresh.FColouringFor = PageConversion;
-    Fresh.LoadFromFile(Name, &Edit.Encoding());
-    WaitForTheLoad(Fresh);
-    return LooksOf(Fresh);
-}
 
 // Where the looks of two runs part, told in a line.
 std::string Parting(const std::vector<TRtfRun>& Got, const std::vector<TRtfRun>& Fresh)

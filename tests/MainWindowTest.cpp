@@ -249,6 +249,8 @@ const TActionCase Actions[] = {
      false, "Ctrl+Shift+M"},
     {"EditSelectElement1", "Edit", "Select &Element", "Select Element",
      "Select the element around the selection; again, the element around that", false, "Ctrl+Shift+E"},
+    {"EditExpandAbbreviation1", "Edit", "E&xpand Abbreviation", "Expand Abbreviation",
+     "Write out the abbreviation before the caret (ul>li*3) as its markup; Tab does it too", false, "Ctrl+Shift+Y"},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -317,7 +319,8 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
          "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
-         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1"},
+         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 - "
+         "EditExpandAbbreviation1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
