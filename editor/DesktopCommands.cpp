@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -90,6 +91,12 @@ void THtmlForm::CreateDesktopParts()
         const int Line = QInputDialog::getInt(this, "Go to Line", QString("Line number (1 - %1):").arg(Last), Current,
                                               1, Last, 1, &Ok);
         return Ok ? Line : 0;
+    };
+    FWrapTagDialog = [this](const QString& Last) {
+        bool Ok = false;
+        const QString Typed = QInputDialog::getText(this, "Wrap in Tag", "Start tag, such as a href=\"\" or div class=\"note\":",
+                                                    QLineEdit::Normal, Last, &Ok);
+        return Ok ? Typed : QString();
     };
     RestoreWindowState();
 }
@@ -213,6 +220,30 @@ void THtmlForm::EditSelectElement1Execute(QObject* Sender)
 void THtmlForm::EditExpandAbbreviation1Execute(QObject*)
 {
     ShowNote(FTagEdits ? FTagEdits->ExpandAbbreviation() : NoTagEditsNote());
+}
+
+void THtmlForm::EditToggleComment1Execute(QObject*)
+{
+    ShowNote(FTagEdits ? FTagEdits->ToggleComment() : NoTagEditsNote());
+}
+
+void THtmlForm::EditWrapTag1Execute(QObject*)
+{
+    if (!FTagEdits) {
+        ShowNote(NoTagEditsNote());
+        return;
+    }
+    const QString Typed = FWrapTagDialog(FLastWrapTag);
+    if (Typed.trimmed().isEmpty())
+        return;
+    FLastWrapTag = Typed.trimmed();
+    ShowNote(FTagEdits->Wrap(Typed));
+    FEditor->setFocus();
+}
+
+void THtmlForm::EditRemoveTags1Execute(QObject*)
+{
+    ShowNote(FTagEdits ? FTagEdits->Unwrap() : NoTagEditsNote());
 }
 
 QString THtmlForm::NoTagEditsNote()

@@ -139,6 +139,15 @@ const TActionRow ActionTable[] = {
     {"EditExpandAbbreviation1", "Edit", "E&xpand Abbreviation",
      "Expand Abbreviation|Write out the abbreviation before the caret (ul>li*3) as its markup; Tab does it too", -1,
      "Ctrl+Shift+Y", &THtmlForm::EditExpandAbbreviation1Execute},
+    {"EditToggleComment1", "Edit", "Toggle C&omment",
+     "Toggle Comment|Comment the selection or the line out, as markup, style sheet or script writes it; again, in", -1,
+     "Ctrl+/", &THtmlForm::EditToggleComment1Execute},
+    {"EditWrapTag1", "Edit", "&Wrap in Tag...",
+     "Wrap in Tag|Put the selection, or the word at the caret, into an element whose start tag you type", -1,
+     "Ctrl+Shift+W", &THtmlForm::EditWrapTag1Execute},
+    {"EditRemoveTags1", "Edit", "Remove Tag&s",
+     "Remove Tags|Take away the start and end tags of the element at the caret, keeping what it holds", -1,
+     "Ctrl+Shift+R", &THtmlForm::EditRemoveTags1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -147,7 +156,8 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
-                                "-", "EditExpandAbbreviation1"};
+                                "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
+                                "EditRemoveTags1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -163,7 +173,8 @@ const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileS
                                         "EditFind1",   "SearchFindNext1", "SearchFindPrevious1", "EditReplace1",
                                         "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
                                         "HRTag",       "ParaTag",         "BRTag",
-                                        "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1"};
+                                        "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1",
+                                        "EditToggleComment1", "EditWrapTag1", "EditRemoveTags1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>

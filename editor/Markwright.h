@@ -86,6 +86,9 @@ public:
     void EditMatchingTag1Execute(QObject* Sender);
     void EditSelectElement1Execute(QObject* Sender);
     void EditExpandAbbreviation1Execute(QObject* Sender);
+    void EditToggleComment1Execute(QObject* Sender);
+    void EditWrapTag1Execute(QObject* Sender);
+    void EditRemoveTags1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -122,6 +125,9 @@ public:
     std::function<bool(QPrinter&)> FPrintDialog;
     // Go to Line's question: the line chosen, from 1 to Last; 0 for Cancel.
     std::function<int(int Current, int Last)> FGoToLineDialog;
+    // Wrap in Tag's question: the start tag typed, Last offered; empty for
+    // Cancel.
+    std::function<QString(const QString& Last)> FWrapTagDialog;
 
     // Opens FileName as Open does once its dialog is answered.
     void OpenFile(const QString& FileName);
@@ -196,6 +202,7 @@ private:
     TPageTagHelp* FTagHelp = nullptr;
     // Its commands that edit tags, owned by it.
     TPageTagEdits* FTagEdits = nullptr;
+    QString FLastWrapTag = "a href=\"\"";
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

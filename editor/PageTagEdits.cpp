@@ -10,6 +10,7 @@
 #include "editor/PageColouring.h"
 #include "parse/PageLexer.h"
 #include "parse/PageTags.h"
+#include "parse/TagEdits.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
 
@@ -22,6 +23,19 @@ std::string BytesOf(const QString& Text)
     PageBytesOf(std::u16string_view(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size())),
                 Bytes);
     return Bytes;
+}
+
+std::u16string_view ViewOf(const QString& Text)
+{
+    return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size())};
+}
+
+int IndentEnd(const QString& Line)
+{
+    int At = 0;
+    while (At < Line.size() && (Line[At] == u' ' || Line[At] == u'\t'))
+        ++At;
+    return At;
 }
 
 } // namespace
@@ -55,6 +69,17 @@ QString TPageTagEdits::ExpandAbbreviation()
     return {};
 }
 
+// A point in a line is read without what follows it: a "<" just before it
+// may begin a tag, which the tag that holds the point tells.
+bool TPageTagEdits::InPageText(int Line, int Column) const
+{
+    if (!StateAt(Line, Column).InMarkupText())
+        return false;
+    const TPagePoint At{static_cast<size_t>(Line), static_cast<size_t>(Column)};
+    const std::optional<TPageTag> Tag = TagAt(FColouring.Lines(), At);
+    return !Tag || Tag->Start == At || Tag->End == At;
+}
+
 TPageState TPageTagEdits::StateAt(int Line, int Column) const
 {
     const TPageLines& Lines = FColouring.Lines();
@@ -86,26 +111,11 @@ bool TPageTagEdits::Expand(TLoneNames LoneNames)
         if (Bytes[I] == '>')
             Starts.push_back(I + 1);
     TAbbreviationLayout Layout;
-    const qsizetype IndentEnd = std::find_if(Text.begin(), Text.end(), [](QChar C) { return C != u' ' && C != u'\t'; }) -
-                                Text.begin();
-    const QString Indent = Text.left(std::min<qsizetype>(IndentEnd, At.Column));
+    const QString Indent = Text.left(std::min(IndentEnd(Text), At.Column));
     Layout.Indent = Indent.toStdString();
     Layout.Step = Indent.isEmpty() || Indent.contains(u'\t') ? "\t" : "  ";
-    // The state at a point inside a line is read without what follows it:
-    // the runs of the whole line say whether a "<" began a tag.
-    const TPageLines& Lines = FColouring.Lines();
-    TPageState LineState = Lines.StateBefore(static_cast<size_t>(At.Line));
-    std::string LineBytes;
-    Lines.LineBytes(static_cast<size_t>(At.Line), LineBytes);
-    const std::vector<TPageRun> Runs = ScanPageLine(LineBytes, LineState);
-    const auto InText = [&](size_t Byte) {
-        for (const TPageRun& Run : Runs)
-            if (Byte >= Run.Start && Byte < Run.Start + Run.Length)
-                return Run.Kind == TPageToken::Text;
-        return false;
-    };
     for (const size_t From : Starts) {
-        if (From == Bytes.size() || !InText(From))
+        if (From == Bytes.size() || !InPageText(At.Line, static_cast<int>(From)))
             continue;
         const QString Abbreviation = Text.mid(static_cast<qsizetype>(From), At.Column - static_cast<qsizetype>(From));
         const std::optional<TExpansion> Expansion =
@@ -115,17 +125,160 @@ bool TPageTagEdits::Expand(TLoneNames LoneNames)
         const QString Markup = QString::fromStdString(Expansion->Markup);
         const int CaretInMarkup = static_cast<int>(
             QString::fromUtf8(Expansion->Markup.data(), static_cast<qsizetype>(Expansion->Caret)).size());
-        QTextCursor Edit = FEditor.textCursor();
-        const int Begin = Page.PositionOf({At.Line, static_cast<int>(From)});
-        const int BeginIndex = Page.TextIndexOf(Begin);
-        Edit.beginEditBlock();
-        Edit.setPosition(Begin);
-        Edit.setPosition(Caret, QTextCursor::KeepAnchor);
-        Edit.insertText(Markup);
-        Edit.endEditBlock();
-        Edit.setPosition(FEditor.Page().PositionOfTextIndex(BeginIndex + CaretInMarkup));
-        FEditor.setTextCursor(Edit);
+        Replace(Page.PositionOf({At.Line, static_cast<int>(From)}), Caret, Markup, false, CaretInMarkup);
         return true;
     }
     return false;
+}
+
+int TPageTagEdits::PositionOf(const TPagePoint& Point) const
+{
+    return FEditor.Page().PositionOf({static_cast<int>(Point.Line), static_cast<int>(Point.Column)});
+}
+
+void TPageTagEdits::Replace(int Start, int End, const QString& Text, bool Select, int Caret)
+{
+    const int StartIndex = FEditor.Page().TextIndexOf(Start);
+    QTextCursor Edit = FEditor.textCursor();
+    Edit.beginEditBlock();
+    Edit.setPosition(Start);
+    Edit.setPosition(End, QTextCursor::KeepAnchor);
+    Edit.insertText(Text);
+    Edit.endEditBlock();
+    const TPageText Page = FEditor.Page();
+    if (Select) {
+        Edit.setPosition(Page.PositionOfTextIndex(StartIndex));
+        Edit.setPosition(Page.PositionOfTextIndex(StartIndex + static_cast<int>(Text.size())), QTextCursor::KeepAnchor);
+    } else {
+        Edit.setPosition(Page.PositionOfTextIndex(StartIndex + Caret));
+    }
+    FEditor.setTextCursor(Edit);
+}
+
+QString TPageTagEdits::ToggleComment()
+{
+    const TPageText Page = FEditor.Page();
+    const QTextCursor Cursor = FEditor.textCursor();
+    const bool Selected = Cursor.hasSelection();
+    const TTextPlace From = Page.PlaceOf(Cursor.selectionStart()), To = Page.PlaceOf(Cursor.selectionEnd());
+    const QString FirstLine = Page.Line(From.Line).Text;
+    // The language where the selection begins, or where the line's text does.
+    const TPageState State = StateAt(From.Line, Selected ? From.Column : IndentEnd(FirstLine));
+    TCommentKind Kind;
+    if (State.InMarkupText() && !InPageText(From.Line, Selected ? From.Column : IndentEnd(FirstLine)))
+        return tr("Nothing is commented out inside a tag");
+    if (State.InMarkupText())
+        Kind = TCommentKind::Markup;
+    else if (State.InStyleSheet())
+        Kind = TCommentKind::StyleSheet;
+    else if (State.InScript())
+        Kind = TCommentKind::Script;
+    else if (State.InComment())
+        return tr("This is inside a comment: select the whole comment to comment it in");
+    else if (State.InTag())
+        return tr("Nothing is commented out inside a tag");
+    else
+        return tr("Nothing is commented out in the text of this element");
+    int Start, End;
+    if (Kind == TCommentKind::Script || !Selected) {
+        // Whole lines; a selection that ends at a line's start leaves that line out.
+        const int Last = Selected && To.Column == 0 && To.Line > From.Line ? To.Line - 1 : To.Line;
+        Start = Page.PositionOf({From.Line, 0});
+        End = Page.PositionOf({Last, Page.Line(Last).Text.size()});
+    } else {
+        Start = Cursor.selectionStart();
+        End = Cursor.selectionEnd();
+    }
+    const QString Text = Page.TextBetween(Start, End);
+    const std::optional<std::u16string> Toggled = ::ToggleComment(ViewOf(Text), Kind);
+    if (!Toggled) {
+        if (Kind == TCommentKind::Script)
+            return tr("The lines hold nothing to comment out");
+        return Kind == TCommentKind::Markup ? tr("The text holds a comment's end (-->): comment out its parts one by one")
+                                            : tr("The text holds a comment's end (*/): comment out its parts one by one");
+    }
+    const QString Result = QString::fromStdU16String(*Toggled);
+    Replace(Start, End, Result, Selected, static_cast<int>(Result.size()));
+    return {};
+}
+
+QString TPageTagEdits::Wrap(const QString& Typed)
+{
+    const std::optional<TWrapTags> Tags = WrapTagsOf(Typed.toUtf8().toStdString());
+    if (!Tags)
+        return tr("\"%1\" is no start tag").arg(Typed.trimmed());
+    const QString Name = QString::fromStdString(Tags->Name);
+    if (IsVoidElement(Name.toLower().toStdString()))
+        return tr("<%1> holds nothing, so it wraps nothing").arg(Name);
+    const QTextCursor Cursor = FEditor.textCursor();
+    const TPageText Page = FEditor.Page();
+    int Start = Cursor.selectionStart(), End = Cursor.selectionEnd();
+    if (!Cursor.hasSelection()) {
+        // The word the caret is in or at either end of: letters and digits.
+        const TTextPlace Caret = Page.PlaceOf(Start);
+        const QString Line = Page.Line(Caret.Line).Text;
+        const auto InWord = [](QChar C) { return C.isLetterOrNumber() || C == u'_' || C.isMark(); };
+        int First = Caret.Column, Last = Caret.Column;
+        while (First > 0 && InWord(Line[First - 1]))
+            --First;
+        while (Last < Line.size() && InWord(Line[Last]))
+            ++Last;
+        Start = Page.PositionOf({Caret.Line, First});
+        End = Page.PositionOf({Caret.Line, Last});
+    }
+    const TTextPlace From = Page.PlaceOf(Start), To = Page.PlaceOf(End);
+    if (!InPageText(From.Line, From.Column) || !InPageText(To.Line, To.Column))
+        return tr("Only the page's text and elements are wrapped in tags, not a part of a tag, script, style sheet "
+                  "or comment");
+    const QString StartTag = QString::fromStdString(Tags->Start), EndTag = QString::fromStdString(Tags->End);
+    const QString Content = Page.TextBetween(Start, End);
+    int Caret;
+    if (Tags->EmptyValue != std::string::npos)
+        Caret = static_cast<int>(QString::fromUtf8(Tags->Start.data(), static_cast<qsizetype>(Tags->EmptyValue)).size());
+    else
+        Caret = static_cast<int>(StartTag.size() + Content.size());
+    Replace(Start, End, StartTag + Content + EndTag, false, Caret);
+    return {};
+}
+
+QString TPageTagEdits::Unwrap()
+{
+    const TPageLines& Lines = FColouring.Lines();
+    const TTextPlace Place = FEditor.Page().PlaceOf(FEditor.textCursor().position());
+    const TPagePoint At{static_cast<size_t>(Place.Line), static_cast<size_t>(Place.Column)};
+    std::optional<TPageTag> Start, End;
+    const std::optional<TPageTag> Tag = TagAt(Lines, At);
+    if (Tag && Tag->EndTag) {
+        const TPartner Partner = PartnerOf(Lines, *Tag);
+        if (Partner.Result != TPartner::Found)
+            return tr("</%1> closes no element").arg(QString::fromStdString(Tag->Name));
+        Start = Partner.Tag;
+        End = *Tag;
+    } else {
+        // In a void element's tag: the element around it.
+        Start = Tag && Tag->Opens() ? Tag : OpenElementAt(Lines, At);
+        if (!Start)
+            return tr("No element holds the caret");
+        // Where its end tag was left out, there is none to take.
+        const TPartner Partner = PartnerOf(Lines, *Start);
+        if (Partner.Result == TPartner::Found)
+            End = Partner.Tag;
+    }
+    const TPageText Page = FEditor.Page();
+    const int StartBegin = PositionOf(Start->Start), StartEnd = PositionOf(Start->End);
+    const int StartIndex = Page.TextIndexOf(StartBegin);
+    QTextCursor Edit = FEditor.textCursor();
+    Edit.beginEditBlock();
+    if (End) {
+        Edit.setPosition(PositionOf(End->Start));
+        Edit.setPosition(PositionOf(End->End), QTextCursor::KeepAnchor);
+        Edit.removeSelectedText();
+    }
+    Edit.setPosition(StartBegin);
+    Edit.setPosition(StartEnd, QTextCursor::KeepAnchor);
+    Edit.removeSelectedText();
+    Edit.endEditBlock();
+    Edit.setPosition(FEditor.Page().PositionOfTextIndex(StartIndex));
+    FEditor.setTextCursor(Edit);
+    return {};
 }

@@ -29,6 +29,17 @@ public:
     // Replaces the abbreviation behind the caret by its markup; what stopped
     // it when it could not.
     QString ExpandAbbreviation();
+    // Comments the selection, or the caret's line, out as the language at
+    // its start writes a comment; where it is a comment, comments it in.
+    QString ToggleComment();
+    // Puts the selection, or else the word at the caret, into an element
+    // whose start tag is Typed ("a href=\"\""); the caret goes into the
+    // first empty attribute value, else behind the content.
+    QString Wrap(const QString& Typed);
+    // Takes away the start and end tags of the element at the caret (the
+    // one whose tag the caret is in, else the innermost one open there),
+    // keeping what it holds.
+    QString Unwrap();
 
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -36,6 +47,13 @@ private:
     // caret stands behind none.
     bool Expand(TLoneNames LoneNames);
     TPageState StateAt(int Line, int Column) const;
+    // Whether a tag may begin at the point: in the page's text, in no tag.
+    bool InPageText(int Line, int Column) const;
+    int PositionOf(const TPagePoint& Point) const;
+    // Replaces the text between the control's positions Start and End by
+    // Text in one undo step; the replacement is selected when Select, else
+    // the caret goes Caret units into it.
+    void Replace(int Start, int End, const QString& Text, bool Select, int Caret);
 
     TRichEdit& FEditor;
     TPageColouring& FColouring;

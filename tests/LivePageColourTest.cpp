@@ -66,28 +66,6 @@ public:
     TPageColouring* Colouring;
 };
 
-// Where the looks of two runs part, told in a line.
-std::string Parting(const std::vector<TRtfRun>& Got, const std::vector<TRtfRun>& Fresh)
-{
-    size_t At = 0;
-    for (size_t I = 0; I < std::min(Got.size(), Fresh.size()); ++I) {
-        if (!(Got[I] == Fresh[I])) {
-            const auto Show = [](const TRtfRun& Run) {
-                return "\"" + QString::fromStdU16String(Run.Text).left(30).replace(u'\n', u'|').toStdString() +
-                       "\" colour " + std::to_string(Run.Format.Color.Red) + "," +
-                       std::to_string(Run.Format.Color.Green) + "," + std::to_string(Run.Format.Color.Blue) +
-                       (Run.Format.Bold ? " bold" : "") + (Run.Format.Italic ? " italic" : "") + " size " +
-                       std::to_string(Run.Format.HalfPoints) + " " + Run.Format.FontName +
-                       (Run.Format.Underline ? " underlined" : "");
-            };
-            return "run " + std::to_string(I) + " at " + std::to_string(At) + ": shown " + Show(Got[I]) +
-                   ", fresh " + Show(Fresh[I]);
-        }
-        At += Got[I].Text.size();
-    }
-    return "runs " + std::to_string(Got.size()) + " against " + std::to_string(Fresh.size());
-}
-
 } // namespace
 
 // Random edits of real page text (typing, pasting markup that opens and

@@ -251,6 +251,12 @@ const TActionCase Actions[] = {
      "Select the element around the selection; again, the element around that", false, "Ctrl+Shift+E"},
     {"EditExpandAbbreviation1", "Edit", "E&xpand Abbreviation", "Expand Abbreviation",
      "Write out the abbreviation before the caret (ul>li*3) as its markup; Tab does it too", false, "Ctrl+Shift+Y"},
+    {"EditToggleComment1", "Edit", "Toggle C&omment", "Toggle Comment",
+     "Comment the selection or the line out, as markup, style sheet or script writes it; again, in", false, "Ctrl+/"},
+    {"EditWrapTag1", "Edit", "&Wrap in Tag...", "Wrap in Tag",
+     "Put the selection, or the word at the caret, into an element whose start tag you type", false, "Ctrl+Shift+W"},
+    {"EditRemoveTags1", "Edit", "Remove Tag&s", "Remove Tags",
+     "Take away the start and end tags of the element at the caret, keeping what it holds", false, "Ctrl+Shift+R"},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -320,7 +326,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
          "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 - "
-         "EditExpandAbbreviation1"},
+         "EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},

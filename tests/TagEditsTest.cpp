@@ -1,6 +1,7 @@
 // The commands that edit a page's tags, in the window: abbreviations expanded
-// by Tab and by their command; each one undo step, the page looking as a
-// fresh load of its text afterwards, a note where nothing is done.
+// by Tab and by their command, comments out and in, wrapping in an element and
+// taking its tags away; each one undo step, the page looking as a fresh load
+// of its text afterwards, a note where nothing is done.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -82,14 +83,21 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // After the edit: the looks of a fresh load, and one undo back to Before.
-    void ExpectOneStepLookingFresh(const QString& Before)
+    void ExpectLooksFresh()
     {
         TRichEdit& Edit = W->Editor();
         auto* Colouring = Edit.findChild<TPageColouring*>();
         ASSERT_NE(Colouring, nullptr);
         Colouring->Finish();
-        EXPECT_TRUE(LooksOf(Edit) == FreshLooks(Dir, Edit)) << Edit.Text().toStdString();
+        const std::vector<TRtfRun> Shown = LooksOf(Edit), Fresh = FreshLooks(Dir, Edit);
+        EXPECT_TRUE(Shown == Fresh) << Edit.Text().toStdString() << ": " << Parting(Shown, Fresh);
+    }
+
+    // After the edit: the looks of a fresh load, and one undo back to Before.
+    void ExpectOneStepLookingFresh(const QString& Before)
+    {
+        TRichEdit& Edit = W->Editor();
+        ExpectLooksFresh();
         Edit.undo();
         EXPECT_EQ(Edit.Text(), Before);
         EXPECT_FALSE(Edit.document()->isUndoAvailable()) << "one undo step";
@@ -182,6 +190,178 @@ TEST_F(TagEdits, TheCommandHasItsKeyAndMenuItem)
     auto* Action = W->Form->findChild<QAction*>("EditExpandAbbreviation1");
     EXPECT_FALSE(Action->statusTip().isEmpty());
     EXPECT_TRUE(W->Form->findChild<QMenu*>("Edit1")->actions().contains(Action));
+}
+
+struct TToggleCase {
+    const char* Page;
+    const char* Commented;  // "" where nothing is done
+    const char* Note;
+};
+
+const TToggleCase CommentCases[] = {
+    {"<body>\n  <p>x|</p>\n</body>", "<body>\n  <!-- <p>x</p> -->|\n</body>", ""},
+    {"[<div>\n<p>a</p>\n</div>]\n", "[<!-- <div>\n<p>a</p>\n</div> -->]\n", ""},
+    {"<p>a [<b>b</b>] c</p>", "<p>a [<!-- <b>b</b> -->] c</p>", ""},
+    {"<style>\n  p { color: red }|\n</style>", "<style>\n  /* p { color: red } */|\n</style>", ""},
+    {"<style>p { [color: red;] }</style>", "<style>p { [/* color: red; */] }</style>", ""},
+    {"<script>\n[  a();\n  b();\n]</script>", "<script>\n[  // a();\n  // b();]\n</script>", ""},
+    {"<script>\nvar x = 1;|\n</script>", "<script>\n// var x = 1;|\n</script>", ""},
+    {"<script>\n  f([x]);\n</script>", "<script>\n[  // f(x);]\n</script>", ""},
+    {"<!--\nx|\n-->", "", "This is inside a comment: select the whole comment to comment it in"},
+    {"<div\n  class=x|>", "", "Nothing is commented out inside a tag"},
+    {"<[b>x</b>]", "", "Nothing is commented out inside a tag"},
+    {"<textarea>\nx|\n</textarea>", "", "Nothing is commented out in the text of this element"},
+    {"<p>[a --> b]</p>", "", "The text holds a comment's end (-->): comment out its parts one by one"},
+    {"<script>\n[\n  \n]</script>", "", "The lines hold nothing to comment out"},
+};
+
+TEST_F(TagEdits, CtrlSlashCommentsOutAndInAgainAsTheLanguageWritesComments)
+{
+    for (const TToggleCase& Case : CommentCases) {
+        SCOPED_TRACE(Case.Page);
+        TRichEdit& Edit = Open(Case.Page);
+        const QString Before = Edit.Text(), ShownBefore = Shown();
+        QTest::keyClick(&Edit, Qt::Key_Slash, Qt::ControlModifier);
+        if (*Case.Commented == 0) {
+            EXPECT_EQ(Shown(), ShownBefore);
+            EXPECT_EQ(Note(), Case.Note);
+            EXPECT_FALSE(Edit.document()->isUndoAvailable());
+            continue;
+        }
+        EXPECT_EQ(Shown(), Case.Commented);
+        ExpectLooksFresh();
+        // Again: the text as it was, byte for byte.
+        QTest::keyClick(&Edit, Qt::Key_Slash, Qt::ControlModifier);
+        EXPECT_EQ(Edit.Text(), Before);
+        ExpectLooksFresh();
+        Edit.undo();
+        EXPECT_EQ(Edit.Text(), QString(Case.Commented).remove('[').remove(']').remove('|')) << "one undo step each";
+        ExpectOneStepLookingFresh(Before);
+    }
+}
+
+struct TWrapCase {
+    const char* Page;
+    const char* Typed;
+    const char* Wrapped;  // "" where nothing is done
+    const char* Note;
+};
+
+const TWrapCase WrapCases[] = {
+    {"<p>Go |home now</p>", "a href=\"\"", "<p>Go <a href=\"|\">home</a> now</p>", ""},
+    {"<p>Go home|</p>", "<b>", "<p>Go <b>home|</b></p>", ""},
+    {"<p>[two words]</p>", "em", "<p><em>two words|</em></p>", ""},
+    {"<div>\n[<p>a</p>\n<p>b</p>]\n</div>", "section class=\"s\"",
+     "<div>\n<section class=\"s\"><p>a</p>\n<p>b</p>|</section>\n</div>", ""},
+    {"<p>Grüße| x</p>", "i title=''", "<p><i title='|'>Grüße</i> x</p>", ""},
+    {"<p title=\"[x]\">", "b", "",
+     "Only the page's text and elements are wrapped in tags, not a part of a tag, script, style sheet or comment"},
+    {"<script>[x]</script>", "b", "",
+     "Only the page's text and elements are wrapped in tags, not a part of a tag, script, style sheet or comment"},
+    {"<[b>x</b>]", "i", "",
+     "Only the page's text and elements are wrapped in tags, not a part of a tag, script, style sheet or comment"},
+    {"<p>[x]</p>", "br", "", "<br> holds nothing, so it wraps nothing"},
+    {"<p>[x]</p>", "1x", "", "\"1x\" is no start tag"},
+};
+
+TEST_F(TagEdits, WrapPutsTheSelectionOrTheWordIntoTheElementTypedAndRemoveTagsTakesItOut)
+{
+    for (const TWrapCase& Case : WrapCases) {
+        SCOPED_TRACE(Case.Page);
+        TRichEdit& Edit = Open(Case.Page);
+        const QString Before = Edit.Text(), ShownBefore = Shown();
+        QString Offered;
+        W->Form->FWrapTagDialog = [&](const QString& Last) {
+            Offered = Last;
+            return QString(Case.Typed);
+        };
+        QTest::keyClick(&Edit, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Offered, "a href=\"\"");
+        if (*Case.Wrapped == 0) {
+            EXPECT_EQ(Shown(), ShownBefore);
+            EXPECT_EQ(Note(), Case.Note);
+            EXPECT_FALSE(Edit.document()->isUndoAvailable());
+            continue;
+        }
+        EXPECT_EQ(Shown(), Case.Wrapped);
+        ExpectLooksFresh();
+        // The element's tags taken away again: the text as it was.
+        QTest::keyClick(&Edit, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Edit.Text(), Before);
+        ExpectLooksFresh();
+        Edit.undo();
+        EXPECT_EQ(Edit.Text(), QString(Case.Wrapped).remove('|'));
+        ExpectOneStepLookingFresh(Before);
+    }
+}
+
+TEST_F(TagEdits, WrapOffersTheTagTypedLastAndCancelDoesNothing)
+{
+    TRichEdit& Edit = Open("<p>a |b</p>");
+    QStringList Offered;
+    QString Typed = "span class=x";
+    W->Form->FWrapTagDialog = [&](const QString& Last) {
+        Offered << Last;
+        return Typed;
+    };
+    Run("EditWrapTag1");
+    Typed = "";
+    Run("EditWrapTag1");
+    EXPECT_EQ(Offered, (QStringList{"a href=\"\"", "span class=x"}));
+    EXPECT_EQ(Shown(), "<p>a <span class=x>b|</span></p>");
+    Edit.undo();
+    EXPECT_FALSE(Edit.document()->isUndoAvailable());
+}
+
+const TToggleCase RemoveCases[] = {
+    {"<div><p>a|b</p></div>", "<div>|ab</div>", ""},
+    {"<div><p>ab</p>|</div>", "|<p>ab</p>", ""},
+    {"<div><p cl|ass=x>ab</p></div>", "<div>|ab</div>", ""},
+    {"<div><p>ab</|p></div>", "<div>|ab</div>", ""},
+    {"<p>a<img sr|c=x>b</p>", "|a<img src=x>b", ""},
+    {"<ul><li>a|x<li>b</ul>", "<ul>|ax<li>b</ul>", ""},
+    {"<ul><li>a|<li>b</ul>", "<ul><li>a|b</ul>", ""},
+    {"<div>\n  <p>a|</p>\n</div>", "<div>\n  |a\n</div>", ""},
+    {"<b>x</b><section>\nno end|", "<b>x</b>|\nno end", ""},
+    {"a</|b>", "", "</b> closes no element"},
+    {"a|b", "", "No element holds the caret"},
+};
+
+TEST_F(TagEdits, RemoveTagsTakesAwayTheTagsOfTheElementAtTheCaret)
+{
+    for (const TToggleCase& Case : RemoveCases) {
+        SCOPED_TRACE(Case.Page);
+        TRichEdit& Edit = Open(Case.Page);
+        const QString Before = Edit.Text(), ShownBefore = Shown();
+        Run("EditRemoveTags1");
+        if (*Case.Commented == 0) {
+            EXPECT_EQ(Shown(), ShownBefore);
+            EXPECT_EQ(Note(), Case.Note);
+            EXPECT_FALSE(Edit.document()->isUndoAvailable());
+            continue;
+        }
+        EXPECT_EQ(Shown(), Case.Commented);
+        ExpectOneStepLookingFresh(Before);
+    }
+}
+
+TEST_F(TagEdits, UnderTheClassicColouringEachCommandSaysWhy)
+{
+    TProgramState::SetValue("View/ClassicColouring", true);
+    Open("<p>[a]</p>");
+    bool Asked = false;
+    W->Form->FWrapTagDialog = [&](const QString&) {
+        Asked = true;
+        return QString("b");
+    };
+    for (const char* Action : {"EditToggleComment1", "EditWrapTag1", "EditRemoveTags1"}) {
+        SCOPED_TRACE(Action);
+        W->Form->statusBar()->clearMessage();
+        Run(Action);
+        EXPECT_EQ(Shown(), "<p>[a]</p>");
+        EXPECT_EQ(Note(), "Tags are edited in HTML pages under the page colouring (View > Classic Colouring off)");
+    }
+    EXPECT_FALSE(Asked);
 }
 
 } // namespace
