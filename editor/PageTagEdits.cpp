@@ -65,7 +65,7 @@ QString TPageTagEdits::ExpandAbbreviation()
     if (FEditor.textCursor().hasSelection())
         return tr("An abbreviation is expanded at the caret, with nothing selected");
     if (!Expand(TLoneNames::Any))
-        return tr("No abbreviation stands in the page's text before the caret");
+        return tr("No abbreviation before the caret");
     return {};
 }
 
@@ -161,6 +161,16 @@ QString TPageTagEdits::ToggleComment()
     const QTextCursor Cursor = FEditor.textCursor();
     const bool Selected = Cursor.hasSelection();
     const TTextPlace From = Page.PlaceOf(Cursor.selectionStart()), To = Page.PlaceOf(Cursor.selectionEnd());
+    if (!Selected)
+        if (const std::optional<TCommentSpan> Comment = CommentAround(From)) {
+            const int Start = Page.PositionOfTextIndex(Comment->Start), End = Page.PositionOfTextIndex(Comment->End);
+            const QString Text = Page.TextBetween(Start, End);
+            if (IsCommentedOut(ViewOf(Text), Comment->Kind)) {
+                // Selected, so that the same key comments it out again.
+                Replace(Start, End, QString::fromStdU16String(*::ToggleComment(ViewOf(Text), Comment->Kind)), true, 0);
+                return {};
+            }
+        }
     const QString FirstLine = Page.Line(From.Line).Text;
     // The language where the selection begins, or where the line's text does.
     const TPageState State = StateAt(From.Line, Selected ? From.Column : IndentEnd(FirstLine));
@@ -174,7 +184,7 @@ QString TPageTagEdits::ToggleComment()
     else if (State.InScript())
         Kind = TCommentKind::Script;
     else if (State.InComment())
-        return tr("This is inside a comment: select the whole comment to comment it in");
+        return tr("The selection begins inside a comment: with the caret in it, the comment is commented in");
     else if (State.InTag())
         return tr("Nothing is commented out inside a tag");
     else
@@ -281,4 +291,60 @@ QString TPageTagEdits::Unwrap()
     Edit.setPosition(FEditor.Page().PositionOfTextIndex(StartIndex));
     FEditor.setTextCursor(Edit);
     return {};
+}
+
+std::optional<TPageTagEdits::TCommentSpan> TPageTagEdits::CommentAround(TTextPlace Place) const
+{
+    const TPageText Page = FEditor.Page();
+    if (StateAt(Place.Line, Place.Column).InStyleSheet()) {
+        // A style sheet's comment may stand inside a rule's braces, which
+        // the tokenizer reads as one: the comment's marks say where it is.
+        const QString Text = Page.Text();
+        const int At = Page.TextIndexOf(Page.PositionOf(Place));
+        const int Open = At > 0 ? static_cast<int>(Text.lastIndexOf(u"/*", At - 1)) : -1;
+        if (Open < 0 || (At > 1 && Text.lastIndexOf(u"*/", At - 2) >= Open + 2))
+            return std::nullopt;
+        const int Close = static_cast<int>(Text.indexOf(u"*/", std::max(At - 1, Open + 2)));
+        if (Close < 0)
+            return std::nullopt;
+        return TCommentSpan{Open, Close + 2, TCommentKind::StyleSheet};
+    }
+    const TPageLines& Lines = FColouring.Lines();
+    std::string Bytes;
+    const auto RunsOf = [&](size_t Line) {
+        TPageState State = Lines.StateBefore(Line);
+        Lines.LineBytes(Line, Bytes);
+        return ScanPageLine(Bytes, State);
+    };
+    // A run that takes in its line's break goes on on the next line.
+    const auto GoesOn = [&](const TPageRun& Run) {
+        return Run.Start + Run.Length == Bytes.size() && !Bytes.empty() && Bytes.back() == '\n';
+    };
+    const size_t Line = static_cast<size_t>(Place.Line), Column = static_cast<size_t>(Place.Column);
+    std::vector<TPageRun> Runs = RunsOf(Line);
+    const auto Around = std::find_if(Runs.begin(), Runs.end(), [&](const TPageRun& Run) {
+        return Run.Kind == TPageToken::Comment && Run.Start <= Column && Column < Run.Start + Run.Length;
+    });
+    if (Around == Runs.end())
+        return std::nullopt;
+    TTextPlace Start{Place.Line, static_cast<int>(Around->Start)}, End{Place.Line, 0};
+    TPageRun Last = *Around;
+    bool Open = GoesOn(Last);
+    for (size_t Next = Line + 1; Open && Next < Lines.LineCount(); ++Next) {
+        Runs = RunsOf(Next);
+        if (Runs.empty() || Runs.front().Kind != TPageToken::Comment || Runs.front().Start != 0)
+            break;
+        Last = Runs.front();
+        End.Line = static_cast<int>(Next);
+        Open = GoesOn(Last);
+    }
+    End.Column = static_cast<int>(Last.Start + Last.Length - (Open ? 1 : 0));
+    for (size_t Before = Line; Start.Column == 0 && Before-- > 0;) {
+        Runs = RunsOf(Before);
+        if (Runs.empty() || Runs.back().Kind != TPageToken::Comment || !GoesOn(Runs.back()))
+            break;
+        Start = {static_cast<int>(Before), static_cast<int>(Runs.back().Start)};
+    }
+    return TCommentSpan{Page.TextIndexOf(Page.PositionOf(Start)), Page.TextIndexOf(Page.PositionOf(End)),
+                        TCommentKind::Markup};
 }

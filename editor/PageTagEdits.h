@@ -11,8 +11,11 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "parse/Abbreviations.h"
+#include "parse/TagEdits.h"
+#include "platform/PageText.h"
 
 class TRichEdit;
 class TPageColouring;
@@ -47,6 +50,14 @@ private:
     // caret stands behind none.
     bool Expand(TLoneNames LoneNames);
     TPageState StateAt(int Line, int Column) const;
+    // The markup or style sheet comment that Place is in, from its start to
+    // behind its end, over as many lines as it takes, as indexes of the text.
+    struct TCommentSpan {
+        int Start;
+        int End;
+        TCommentKind Kind;
+    };
+    std::optional<TCommentSpan> CommentAround(TTextPlace Place) const;
     // Whether a tag may begin at the point: in the page's text, in no tag.
     bool InPageText(int Line, int Column) const;
     int PositionOf(const TPagePoint& Point) const;

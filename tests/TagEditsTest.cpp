@@ -164,7 +164,7 @@ TEST_F(TagEdits, TheCommandExpandsAnyNameAndSaysWhenThereIsNone)
     Open("<p>x |</p>");
     Run("EditExpandAbbreviation1");
     EXPECT_EQ(Shown(), "<p>x |</p>");
-    EXPECT_EQ(Note(), "No abbreviation stands in the page's text before the caret");
+    EXPECT_EQ(Note(), "No abbreviation before the caret");
 
     Open("<p>[x]</p>");
     Run("EditExpandAbbreviation1");
@@ -207,7 +207,14 @@ const TToggleCase CommentCases[] = {
     {"<script>\n[  a();\n  b();\n]</script>", "<script>\n[  // a();\n  // b();]\n</script>", ""},
     {"<script>\nvar x = 1;|\n</script>", "<script>\n// var x = 1;|\n</script>", ""},
     {"<script>\n  f([x]);\n</script>", "<script>\n[  // f(x);]\n</script>", ""},
-    {"<!--\nx|\n-->", "", "This is inside a comment: select the whole comment to comment it in"},
+    {"<div>\n<!-- <p>a</p>\n<p>b|</p> -->\n</div>", "<div>\n[<p>a</p>\n<p>b</p>]\n</div>", ""},
+    {"<div>\n<!-- <p>a</p>\n\n|\n<p>b</p> -->\n</div>", "<div>\n[<p>a</p>\n\n\n<p>b</p>]\n</div>", ""},
+    {"<p>a <!-- b| --> c</p>", "<p>a [b] c</p>", ""},
+    {"<p>a |<!-- b --> c</p>", "<p>a [b] c</p>", ""},
+    {"<style>\np { /* color:| red; */ }\n</style>", "<style>\np { [color: red;] }\n</style>", ""},
+    {"<style>\np { /* color: red;\n  margin: 0| */ }\n</style>", "<style>\np { [color: red;\n  margin: 0] }\n</style>", ""},
+    {"<style>\n/* a */ p { color:| red }\n</style>", "", "The text holds a comment's end (*/): comment out its parts one by one"},
+    {"<!-- a [b] -->", "", "The selection begins inside a comment: with the caret in it, the comment is commented in"},
     {"<div\n  class=x|>", "", "Nothing is commented out inside a tag"},
     {"<[b>x</b>]", "", "Nothing is commented out inside a tag"},
     {"<textarea>\nx|\n</textarea>", "", "Nothing is commented out in the text of this element"},
