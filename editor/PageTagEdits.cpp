@@ -1,5 +1,6 @@
 #include "editor/PageTagEdits.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -54,10 +55,18 @@ bool TPageTagEdits::eventFilter(QObject* Watched, QEvent* Event)
         const auto* Key = static_cast<QKeyEvent*>(Event);
         if (Key->key() == Qt::Key_Tab && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
             !FEditor.isReadOnly() && !FEditor.Loading() && !FEditor.textCursor().hasSelection() &&
-            !QApplication::activePopupWidget() && Expand(TLoneNames::Known))
+            !QApplication::activePopupWidget() && !ListShown() && Expand(TLoneNames::Known))
             return true;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+// A list shown over the page (the names to complete) takes Tab for itself,
+// whichever of us sees the key first.
+bool TPageTagEdits::ListShown() const
+{
+    const QList<QAbstractItemView*> Lists = FEditor.viewport()->findChildren<QAbstractItemView*>();
+    return std::any_of(Lists.begin(), Lists.end(), [](const QAbstractItemView* List) { return List->isVisible(); });
 }
 
 QString TPageTagEdits::ExpandAbbreviation()
@@ -115,7 +124,9 @@ bool TPageTagEdits::Expand(TLoneNames LoneNames)
     Layout.Indent = Indent.toStdString();
     Layout.Step = Indent.isEmpty() || Indent.contains(u'\t') ? "\t" : "  ";
     for (const size_t From : Starts) {
-        if (From == Bytes.size() || !InPageText(At.Line, static_cast<int>(From)))
+        // "&amp" is a character reference on its way, no element.
+        if (From == Bytes.size() || (From > 0 && Bytes[From - 1] == '&') ||
+            !InPageText(At.Line, static_cast<int>(From)))
             continue;
         const QString Abbreviation = Text.mid(static_cast<qsizetype>(From), At.Column - static_cast<qsizetype>(From));
         const std::optional<TExpansion> Expansion =

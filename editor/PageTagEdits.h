@@ -46,6 +46,7 @@ public:
 
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool ListShown() const;
     // The abbreviation behind the caret expanded in place; false when the
     // caret stands behind none.
     bool Expand(TLoneNames LoneNames);

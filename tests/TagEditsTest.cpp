@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
@@ -132,6 +133,7 @@ const TCase TabCases[] = {
     {"<!-- ul>li| -->", "<!-- ul>li\t| -->"},
     {"<textarea>ul>li|</textarea>", "<textarea>ul>li\t|</textarea>"},
     {"<p>p*0|", "<p>p*0\t|"},
+    {"<p>&b|", "<p>&b\t|"},
     {"|", "\t|"},
 };
 
@@ -145,6 +147,20 @@ TEST_F(TagEdits, TabExpandsTheAbbreviationBeforeTheCaretInThePagesText)
         EXPECT_EQ(Shown(), Case.Expected);
         ExpectOneStepLookingFresh(Before);
     }
+}
+
+TEST_F(TagEdits, TabWithAListShownOverThePageIsTheListsKey)
+{
+    TRichEdit& Edit = Open("<p>ul>li|</p>");
+    auto* List = new QListWidget(Edit.viewport());
+    List->addItem("li");
+    List->show();
+    QTest::keyClick(&Edit, Qt::Key_Tab);
+    EXPECT_EQ(Shown(), "<p>ul>li\t|</p>");
+    List->hide();
+    QTest::keyClick(&Edit, Qt::Key_Backspace);
+    QTest::keyClick(&Edit, Qt::Key_Tab);
+    EXPECT_EQ(Shown(), "<p><ul>\n\t<li>|</li>\n</ul></p>");
 }
 
 TEST_F(TagEdits, TabWithASelectionExpandsNothing)
