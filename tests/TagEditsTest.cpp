@@ -388,3 +388,44 @@ TEST_F(TagEdits, UnderTheClassicColouringEachCommandSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+// A line far longer than the window is wide is held in pieces: the commands
+// act on it as on the line held whole.
+TEST_F(TagEdits, CommandsActOnALongLineAsOnTheLineWhole)
+{
+    QString Line = "<p>";
+    for (int Word = 0; Line.size() < 20000; ++Word)
+        Line += QString("w%1 ").arg(Word);
+    Line += "</p>";
+    const QString Page = "<body>\n" + Line + "\n</body>";
+    // Across the places where the pieces meet.
+    const int From = 4000, To = 12500;
+    for (const char* Action : {"EditWrapTag1", "EditToggleComment1"}) {
+        SCOPED_TRACE(Action);
+        TRichEdit& Edit = Open(Page);
+        ASSERT_GT(Edit.document()->blockCount(), 4) << "held in pieces";
+        const TPageText Text = Edit.Page();
+        QTextCursor Cursor = Edit.textCursor();
+        Cursor.setPosition(Text.PositionOf({1, From}));
+        Cursor.setPosition(Text.PositionOf({1, To}), QTextCursor::KeepAnchor);
+        Edit.setTextCursor(Cursor);
+        W->Form->FWrapTagDialog = [](const QString&) { return QString("b"); };
+        Run(Action);
+        const QString Inner = Line.mid(From, To - From);
+        const QString Expected = QString(Action) == "EditWrapTag1" ? "<b>" + Inner + "</b>" : "<!-- " + Inner + " -->";
+        EXPECT_EQ(Edit.Text(), "<body>\n" + Line.left(From) + Expected + Line.mid(To) + "\n</body>");
+        ExpectLooksFresh();
+        if (QString(Action) == "EditWrapTag1") {
+            Run("EditRemoveTags1");
+            EXPECT_EQ(Edit.Text(), Page);
+        }
+        Edit.undo();
+        if (QString(Action) == "EditWrapTag1")
+            Edit.undo();
+        EXPECT_EQ(Edit.Text(), Page);
+    }
+}
+
+} // namespace
