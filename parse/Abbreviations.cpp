@@ -10,9 +10,11 @@
 
 namespace {
 
-// Groups nest no deeper: an abbreviation of a hundred parentheses is no
-// abbreviation anyone writes, and the parser's stack stays small.
+// Groups nest no deeper, nor elements: an abbreviation of a hundred
+// parentheses is no abbreviation anyone writes, and the stacks of the parser
+// and the writer stay small.
 constexpr int MaxGroupDepth = 64;
+constexpr int MaxElementDepth = 256;
 
 std::string Lower(std::string_view Text)
 {
@@ -335,14 +337,16 @@ struct TOut {
 
 class TExpander {
 public:
-    bool Expand(const TNode& Node, std::string_view Parent, TNumber Number, std::vector<TOut>& Into)
+    bool Expand(const TNode& Node, std::string_view Parent, TNumber Number, std::vector<TOut>& Into, int Depth = 0)
     {
+        if (Depth > MaxElementDepth)
+            return false;
         const int Copies = std::max(Node.Count, 1);
         for (int Index = 1; Index <= Copies; ++Index) {
             const TNumber Own = Node.Count ? TNumber{Index, Node.Count} : Number;
             if (Node.Kind == TNode::TKind::Group) {
                 for (const auto& Child : Node.Children)
-                    if (!Expand(*Child, Parent, Own, Into))
+                    if (!Expand(*Child, Parent, Own, Into, Depth + 1))
                         return false;
                 continue;
             }
@@ -374,7 +378,7 @@ public:
                 Out.Children.push_back(std::move(Text));
             }
             for (const auto& Child : Node.Children)
-                if (!Expand(*Child, Out.Name, Own, Out.Children))
+                if (!Expand(*Child, Out.Name, Own, Out.Children, Depth + 1))
                     return false;
             // A void element holds nothing: content for one is a mistake.
             if (IsVoidElement(Lower(Out.Name)) && !Out.Children.empty())

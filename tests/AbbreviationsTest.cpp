@@ -242,6 +242,13 @@ TEST(Abbreviations, RandomStringsNeverBreakTheParser)
     EXPECT_FALSE(ExpandAbbreviation(std::string(100000, '('), {}));
     EXPECT_FALSE(ExpandAbbreviation(std::string(60, '(') + "p" + std::string(60, ')'), {}) == std::nullopt);
     EXPECT_FALSE(ExpandAbbreviation(std::string(70, '(') + "p" + std::string(70, ')'), {}));
+    std::string Chain = "p";
+    for (int Level = 0; Level < 200; ++Level)
+        Chain += ">p";
+    EXPECT_TRUE(ExpandAbbreviation(Chain, {}));
+    for (int Level = 0; Level < 100; ++Level)
+        Chain += ">p";
+    EXPECT_FALSE(ExpandAbbreviation(Chain, {}));
     std::printf("%zu random strings read, %zu of them abbreviations\n", Cases, Expanded);
 }
 
