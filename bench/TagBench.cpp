@@ -1,7 +1,9 @@
 // The help with tags on a large page: a caret move, which marks the tag at
 // the caret with its partner, and "</" typed, which writes the end tag of the
-// open element; beside each the same in an edit control under the page
-// colouring with no help with tags. In one run.
+// open element; and the completion of names: a word begun in a paragraph
+// (where the page is read for what fits), "<" and "&" typed (the list of
+// elements, of references shown). Beside each the same in an edit control
+// under the page colouring with neither. In one run.
 //
 //   TagBench [MEGABYTES]   (default 10; runs on Qt's offscreen platform
 //                           unless QT_QPA_PLATFORM names another)
@@ -25,6 +27,7 @@
 #include "bench/QtBench.h"
 #include "colour/RtfConv.h"
 #include "editor/PageColouring.h"
+#include "editor/PageCompletion.h"
 #include "editor/PageTagHelp.h"
 #include "platform/RichEdit.h"
 
@@ -66,15 +69,22 @@ double MarkMs(TPageTagHelp& Help, TRichEdit& Edit, int Position)
     return Watch.Elapsed().Wall;
 }
 
-// "</" typed at Position, then taken back, untimed.
-double CloseMs(TRichEdit& Edit, int Position)
+// Keys typed at Position, then taken back, untimed.
+double TypedMs(TRichEdit& Edit, int Position, const char* Keys)
 {
     Edit.SetSelStart(Position);
     Settle();
-    const double Ms = Timed([&] { QTest::keyClicks(&Edit, "</"); }).Wall;
+    const double Ms = Timed([&] { QTest::keyClicks(&Edit, Keys); }).Wall;
+    QTest::keyClick(&Edit, Qt::Key_Escape);
     Edit.undo();
     Settle();
     return Ms;
+}
+
+// "</" typed at Position.
+double CloseMs(TRichEdit& Edit, int Position)
+{
+    return TypedMs(Edit, Position, "</");
 }
 
 } // namespace
@@ -103,6 +113,7 @@ int main(int argc, char** argv)
         (new TPageColouring(*Edit))->Finish();
     }
     auto* Help = new TPageTagHelp(On, *On.findChild<TPageColouring*>(), TPageTagHelp::TCloseTags::OnSlash);
+    auto* Completion = new TPageCompletion(On, *On.findChild<TPageColouring*>());
     Settle();
 
     // Caret places spread through the page: in tags, and in the text
@@ -126,7 +137,8 @@ int main(int argc, char** argv)
             Ends.push_back(static_cast<int>(P));
     }
 
-    std::vector<double> Times[2][3];
+    std::vector<double> Times[2][6];
+    int ListsShown[2] = {0, 0};
     for (int Side = 0; Side < 2; ++Side) {
         TRichEdit& Edit = Side == 0 ? On : Off;
         for (const int P : InTags)
@@ -135,6 +147,19 @@ int main(int argc, char** argv)
             Times[Side][1].push_back(MoveMs(Edit, P));
         for (const int P : Ends)
             Times[Side][2].push_back(CloseMs(Edit, P));
+        // Completion: a word begun after a blank, and the two lists, at the
+        // paragraphs' ends.
+        for (const int P : Ends) {
+            Times[Side][3].push_back(TypedMs(Edit, P, " w"));
+            Edit.SetSelStart(P);
+            Settle();
+            Times[Side][4].push_back(Timed([&] { QTest::keyClick(&Edit, '<'); }).Wall);
+            ListsShown[Side] += Side == 0 && Completion->Shown();
+            QTest::keyClick(&Edit, Qt::Key_Escape);
+            Edit.undo();
+            Settle();
+            Times[Side][5].push_back(TypedMs(Edit, P, "&"));
+        }
     }
     // The farthest: the caret in the start tag whose end tag ends the page,
     // and in that end tag; "</" where the open element is that <div>.
@@ -158,11 +183,16 @@ int main(int argc, char** argv)
 
     std::printf("Page: %zu bytes, %d lines; the partner is looked for %zu lines away at most as the caret moves\n",
                 Page.size(), On.document()->blockCount(), TPageTagHelp::MarkReach);
-    std::printf("Milliseconds per %-17s %26s   | %26s\n", "action", "help with tags", "no help with tags");
+    std::printf("Milliseconds per %-17s %26s   | %26s\n", "action", "help with tags, completion", "neither");
     std::printf("%-34s %8s %8s %8s   | %8s %8s %8s\n", "", "median", "99%", "slowest", "median", "99%", "slowest");
     Report("caret moved into a tag", SpreadOf(Times[0][0]), SpreadOf(Times[1][0]));
     Report("caret moved into text", SpreadOf(Times[0][1]), SpreadOf(Times[1][1]));
     Report("\"</\" typed at a paragraph's end", SpreadOf(Times[0][2]), SpreadOf(Times[1][2]));
+    Report("\" w\" typed at a paragraph's end", SpreadOf(Times[0][3]), SpreadOf(Times[1][3]));
+    Report("\"<\" typed: 149 elements listed", SpreadOf(Times[0][4]), SpreadOf(Times[1][4]));
+    Report("\"&\" typed: 2125 references listed", SpreadOf(Times[0][5]), SpreadOf(Times[1][5]));
+    if (ListsShown[0] != static_cast<int>(Ends.size()))
+        std::printf("(the list of elements showed %d times of %zu)\n", ListsShown[0], Ends.size());
     Report("caret into the page's first tag", SpreadOf(Far[0][0]), SpreadOf(Far[1][0]));
     Report("caret into the page's last tag", SpreadOf(Far[0][1]), SpreadOf(Far[1][1]));
     Report("\"</\" closing the page's <div>", SpreadOf(Far[0][2]), SpreadOf(Far[1][2]));

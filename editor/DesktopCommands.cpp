@@ -26,6 +26,7 @@
 #include "editor/Markwright.h"
 #include "editor/PageColouring.h"
 #include "editor/PageTagEdits.h"
+#include "editor/PageCompletion.h"
 #include "editor/PageTagHelp.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
@@ -189,6 +190,7 @@ void THtmlForm::FollowColouring(const QString& FileName)
     // The help with tags goes with it, and its marks of the last page.
     FTagHelp = nullptr;
     FTagEdits = nullptr;
+    FCompletion = nullptr;
     FEditor->setExtraSelections({});
     delete std::exchange(FPageColouring, nullptr);
     if (Page) {
@@ -198,6 +200,9 @@ void THtmlForm::FollowColouring(const QString& FileName)
         FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
                                     TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
         FTagEdits = new TPageTagEdits(*FEditor, *FPageColouring);
+        // "Completion=off" under [Markwright] offers no names as one types.
+        if (!TPageCompletion::OffBy(ReadSetting("Markwright", "Completion")))
+            FCompletion = new TPageCompletion(*FEditor, *FPageColouring);
     }
 }
 
@@ -249,6 +254,16 @@ void THtmlForm::EditRemoveTags1Execute(QObject*)
 QString THtmlForm::NoTagEditsNote()
 {
     return tr("Tags are edited in HTML pages under the page colouring (View > Classic Colouring off)");
+}
+
+void THtmlForm::EditComplete1Execute(QObject*)
+{
+    if (FCompletion)
+        ShowNote(FCompletion->Complete());
+    else if (FPageColouring)
+        ShowNote(tr("Completion is turned off in the settings (Completion=off)"));
+    else
+        ShowNote(tr("Names are completed in HTML pages under the page colouring (View > Classic Colouring off)"));
 }
 
 void THtmlForm::ShowNote(const QString& Note)

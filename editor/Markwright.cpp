@@ -148,6 +148,9 @@ const TActionRow ActionTable[] = {
     {"EditRemoveTags1", "Edit", "Remove Tag&s",
      "Remove Tags|Take away the start and end tags of the element at the caret, keeping what it holds", -1,
      "Ctrl+Shift+R", &THtmlForm::EditRemoveTags1Execute},
+    {"EditComplete1", "Edit", "Comp&lete Name",
+     "Complete Name|Offer the element, attribute, value or character reference names that fit at the caret", -1,
+     "Ctrl+Space", &THtmlForm::EditComplete1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -156,7 +159,7 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
-                                "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
+                                "EditComplete1", "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
                                 "EditRemoveTags1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
@@ -174,7 +177,8 @@ const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileS
                                         "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
                                         "HRTag",       "ParaTag",         "BRTag",
                                         "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1",
-                                        "EditToggleComment1", "EditWrapTag1", "EditRemoveTags1"};
+                                        "EditToggleComment1", "EditWrapTag1", "EditRemoveTags1",
+                                        "EditComplete1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>

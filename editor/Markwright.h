@@ -28,6 +28,7 @@ class TLiveColouring;
 class TPageColouring;
 class TPageTagHelp;
 class TPageTagEdits;
+class TPageCompletion;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -89,6 +90,8 @@ public:
     void EditToggleComment1Execute(QObject* Sender);
     void EditWrapTag1Execute(QObject* Sender);
     void EditRemoveTags1Execute(QObject* Sender);
+    // The names that fit at the caret (Ctrl+Space).
+    void EditComplete1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -203,6 +206,8 @@ private:
     // Its commands that edit tags, owned by it.
     TPageTagEdits* FTagEdits = nullptr;
     QString FLastWrapTag = "a href=\"\"";
+    // Its completion of names, owned by it; none when the settings turn it off.
+    TPageCompletion* FCompletion = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

@@ -257,6 +257,8 @@ const TActionCase Actions[] = {
      "Put the selection, or the word at the caret, into an element whose start tag you type", false, "Ctrl+Shift+W"},
     {"EditRemoveTags1", "Edit", "Remove Tag&s", "Remove Tags",
      "Take away the start and end tags of the element at the caret, keeping what it holds", false, "Ctrl+Shift+R"},
+    {"EditComplete1", "Edit", "Comp&lete Name", "Complete Name",
+     "Offer the element, attribute, value or character reference names that fit at the caret", false, "Ctrl+Space"},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -325,7 +327,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
          "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 - LaunchBrowser - FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
-         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 - "
+         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 EditComplete1 - "
          "EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
