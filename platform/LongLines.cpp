@@ -250,6 +250,50 @@ int TLineIndex::LineOf(const QTextBlock& Block) const
     return Block.blockNumber() - JoinsBefore(Block.position());
 }
 
+void RemoveSelection(QTextCursor& Cursor)
+{
+    if (!Cursor.hasSelection())
+        return;
+    QTextDocument& Document = *Cursor.document();
+    const QTextBlock First = Document.findBlock(Cursor.selectionStart());
+    const QTextBlock Last = Document.findBlock(Cursor.selectionEnd());
+    if (First == Last) {
+        Cursor.removeSelectedText();
+        return;
+    }
+    const QVariant LastBreak = Last.blockFormat().property(LineBreakProperty);
+    const bool Continues = IsContinuation(First);
+    Cursor.beginEditBlock();
+    Cursor.removeSelectedText();
+    QTextBlockFormat Joined = Cursor.blockFormat();
+    if (LastBreak.isValid())
+        Joined.setProperty(LineBreakProperty, LastBreak);
+    else
+        Joined.clearProperty(LineBreakProperty);
+    if (Continues)
+        Joined.setProperty(ContinuationProperty, true);
+    else
+        Joined.clearProperty(ContinuationProperty);
+    if (Joined != Cursor.blockFormat())
+        Cursor.setBlockFormat(Joined);
+    Cursor.endEditBlock();
+}
+
+void MarkLineBreaks(QTextDocument& Document, const TLineBreaks& Breaks)
+{
+    const TLineIndex& Lines = TLineIndex::Of(Document);
+    QTextBlockFormat Own;
+    for (const auto& [Line, Break] : Breaks.Others) {
+        if (static_cast<int>(Line) >= Lines.LineCount())
+            break;
+        Own.setProperty(LineBreakProperty, static_cast<int>(Break));
+        const QTextBlock First = Lines.FirstBlockOf(static_cast<int>(Line));
+        const QTextBlock End = LastBlockOfLine(First).next();
+        for (QTextBlock Piece = First; Piece != End; Piece = Piece.next())
+            QTextCursor(Piece).mergeBlockFormat(Own);
+    }
+}
+
 // The first block of Line is the first block B with B - (continuations up
 // to B) == Line; no block before it has more continuations up to it, so
 // stepping to Line + that count, from Line on, reaches it.

@@ -16,6 +16,9 @@
 #include <QTextFormat>
 #include <vector>
 
+#include "base/LineBreaks.h"
+
+class QTextCursor;
 class QTextDocument;
 
 constexpr int ContinuationProperty = QTextFormat::UserProperty + 3;
@@ -55,6 +58,16 @@ void JoinLongLines(QTextDocument& Document, int From, int To);
 // it was split from, so a block split from a continuation would continue a
 // line too: the blocks that begin in (From, To] are made lines of their own.
 void EndInsertedLines(QTextDocument& Document, int From, int To);
+// Takes Cursor's selection away. Where it took line breaks with it, the line
+// it leaves ends as the last line it reached into did: each break is its
+// line's own, and Qt keeps the first line's. It begins as the first did: a
+// line, or the piece of one. (A selection that starts where a block starts
+// leaves the block with the format of the one it ended in.)
+void RemoveSelection(QTextCursor& Cursor);
+// Marks each line that ends otherwise than Breaks' common break with its own
+// break, on every piece: the line that Enter splits off a piece takes it, as
+// it takes that of a line held whole.
+void MarkLineBreaks(QTextDocument& Document, const TLineBreaks& Breaks);
 
 // The document's lines, counted through their pieces: kept as the document
 // changes, so that a line number costs no walk through the document.

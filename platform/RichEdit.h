@@ -2,16 +2,21 @@
 // with character formats: it lays out only what is shown, so a 10 MB page
 // opens and types as fast as a small one, and needs none of QTextEdit's
 // tables, frames or images.
+//
+// It is the front that the window talks to: the file (its bytes, encoding
+// and line breaks), the text and the selection, the clipboard, drag and
+// print. Behind it, each with its own state: the load in batches
+// (LoadSession.h), the typing runs and their undo steps (TypingRuns.h), and
+// the document's formats as runs (DocumentRuns.h); the text read by lines
+// is the page's reader (PageText.h).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QUrl>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,13 +28,12 @@
 
 class QPrinter;
 class TScreenColours;
-class TRunStream;
 class TSyntaxConversion;
 class TConversion;
 class TLineIndex;
-class TLinesStep;
+class TLoadSession;
 class TPageText;
-struct TRunBatch;
+class TTypingRuns;
 
 // The control's default font: heights in screen pixels, sizes in points,
 // converted through the screen's pixels per inch.
@@ -41,10 +45,6 @@ struct TTextAttributes {
 enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
 Q_DECLARE_FLAGS(TSearchTypes, TSearchType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSearchTypes)
-
-struct TRtfFormatOrder {
-    bool operator()(const TRtfFormat& A, const TRtfFormat& B) const;
-};
 
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -63,7 +63,7 @@ public:
     // last is in, the control takes no typing and keeps no undo steps; the
     // load ends as a load in one piece would end.
     void LoadFromFile(const QString& FileName, const TEncoding* Encoding = nullptr);
-    bool Loading() const { return FInBatches; }
+    bool Loading() const;
     // The share of the page in, 0 to 1, while Loading.
     double LoadDone() const;
     // The number of lines the page has once whole: blockCount() but while
@@ -132,6 +132,9 @@ public:
     // that ends no line as CR, every line break as "\n".
     QString FileTextBetween(int Start, int End) const;
     int TextLength() const;
+    // Where the caret is: the selection's moving end.
+    int CaretPosition() const { return textCursor().position(); }
+    bool HasSelection() const { return textCursor().hasSelection(); }
     int SelStart() const;
     void SetSelStart(int Value);
     int SelLength() const;
@@ -152,6 +155,7 @@ public:
     void PasteFromClipboard();
     void ClearSelection();
     bool CanUndo() const;
+    bool CanRedo() const;
     // Qt's undo and redo, the caret then where a step of the control's own
     // leaves it. (They hide QPlainTextEdit's; the undo and redo keys come
     // here too.)
@@ -208,82 +212,28 @@ protected:
     void inputMethodEvent(QInputMethodEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
-public:
-    // Keys typed within this many milliseconds of each other may make one
-    // undo step.
-    static constexpr int TypingPause = 1000;
-
 private:
-    // A run of keys of one kind, each where the one before left the caret,
-    // is one undo step together with what answers each key.
-    enum class TKeyKind { None, Typing, ErasingBack, ErasingForward };
-    struct TKeyEdit {
-        TKeyKind Kind = TKeyKind::None;
-        QString Text;
-        std::function<void(QTextCursor&)> Make;
-    };
-    TKeyEdit KeyEditOf(const QKeyEvent* Event) const;
-    void RunKey(TKeyKind Kind, const QString& Text, const std::function<void(QTextCursor&)>& Make);
-    void AnswerKey(const std::function<void()>& Key);
-    bool ContinuesRun(TKeyKind Kind, const QString& Text) const;
-    void EndRun() { FRunKind = TKeyKind::None; }
-    void StepOverJoin(QKeyEvent* Event);
-    TKeyKind FRunKind = TKeyKind::None;
-    int FRunCaret = -1;
-    QChar FRunLastTyped;
-    QElapsedTimer FRunClock;
-    bool FInKey = false;
-    bool FKeyChanged = false;
-    TScreenColours* FScreenColours = nullptr;
-
     // The margin paints beside the text from the layout's own geometry.
     friend class TLineNumberArea;
 
-
-    using TFormatCache = std::map<TRtfFormat, QTextCharFormat, TRtfFormatOrder>;
-    void InsertRunsAt(QTextCursor& Cursor, const std::vector<TRtfRun>& Runs, TFormatCache& Formats, bool Plain);
     // File text typed in, as it would be by keys.
     void InsertPlainFileText(std::u16string_view FileText);
     void FitInsertedLines(int From, int To);
-    void LoadInBatches(std::unique_ptr<TRunStream> Load, TLineTally Lines);
-    void BeginBatches(int Lines);
-    void EndBatches();
-    void InsertBatch(TRunBatch Batch, bool First = false);
-    void InsertPastedBatches(const std::vector<TRunBatch>& Batches, bool First, bool Last);
-    void EndPaste();
-    void AbandonLoad();
-    void ForgetLoad();
-    void TakeBatches();
-    void GoToTheLineToCome(bool Waiting);
-    void EndLoad(int Caret, const TLineBreaks& Breaks);
-    TRtfFormat RtfFormatOf(const QTextCharFormat& Format) const;
+    void InsertConverted(TConversion& Conversion, const std::string& Bytes, const TFileText& File);
     std::string DocumentBytes(int Start, int End) const;
     std::string PlainBytes(int Start, int End, const TEncoding& Encoding) const;
 
+    TLineIndex* FLines = nullptr;  // the document's
+    std::unique_ptr<TTypingRuns> FTyping;
+    std::unique_ptr<TLoadSession> FLoad;
+    TScreenColours* FScreenColours = nullptr;
     bool FPlainText = false;
     bool FPastingClipboard = false;
     bool FDroppingOwnText = false;
-    void InsertConverted(TConversion& Conversion, const std::string& Bytes, const TFileText& File);
-    void StartLoad(TLineBreak Common);
-    void MarkOwnLineBreaks(const TLineBreaks& Breaks);
-
-    TLineIndex* FLines = nullptr;  // the document's
     const char* FLineBreak = "\r\n";
     TEncoding FEncoding = Utf8Encoding();
     std::string FLoadNote;
-    std::unique_ptr<TRunStream> FLoad;
-    TFormatCache FLoadFormats;
-    std::vector<TRunBatch> FHeldBatches;  // taken, waiting for the end of their line
-    bool FInBatches = false;
-    // The batches are text put in at FPasteAt, not a page of its own.
-    bool FPasting = false;
-    QTextCursor FPasteAt;
-    bool FPasteRestApart = false;  // the text behind FPasteAt is on a line of its own
-    TLinesStep* FPasteStep = nullptr;  // the paste's undo step, which the batches go in through
-    void MakeInPaste(const std::function<void()>& Change);
     int FStepCaret = -1;  // where an undo or redo of a step of the control's own left the caret
-    int FLoadLines = 0;
-    int FLineToCome = -1;  // the line GoToLine waits for; -1 for none
 };
 
 // The refusal to save a character that the document's encoding cannot hold.

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <set>
 
+#include "platform/TypingRuns.h"
 #include "EditorWindow.h"
 #include "Loading.h"
 #include "editor/FindDialogs.h"
@@ -58,7 +59,7 @@ TEST(LiveColour, InTheWindowAPauseASaveOrACommandEndsAnUndoStepOfTyping)
     QTest::keyClicks(&E, "<b>x</b>");
     const QString Typed = Codes(E);
     EXPECT_EQ(Typed, "tttPtttt") << Formats(E).toStdString();
-    QTest::qWait(TRichEdit::TypingPause + 100);
+    QTest::qWait(TTypingRuns::TypingPause + 100);
     QTest::keyClicks(&E, "<i>");
     Undo();
     EXPECT_EQ(E.Text(), "<b>x</b>");
