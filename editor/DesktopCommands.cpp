@@ -128,7 +128,7 @@ void THtmlForm::EditRedo1Execute(QObject*)
 
 void THtmlForm::SearchGoToLine1Execute(QObject*)
 {
-    const int Current = FEditor->Page().PlaceOf(FEditor->textCursor().position()).Line + 1;
+    const int Current = FEditor->Page().PlaceOf(FEditor->CaretPosition()).Line + 1;
     const int Line = FGoToLineDialog(Current, FEditor->PageLineCount());
     if (Line < 1)
         return;

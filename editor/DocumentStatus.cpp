@@ -41,7 +41,7 @@ void TDocumentStatus::Update()
     UpdatePosition();
     Encoding->setText(QString::fromStdString(FEditor.Encoding().DisplayName()));
     LineBreak->setText(LineBreakText(FEditor));
-    UpdateModified(FEditor.document()->isModified());
+    UpdateModified(FEditor.Modified());
 }
 
 void TDocumentStatus::UpdatePosition()
@@ -57,7 +57,7 @@ void TDocumentStatus::UpdateModified(bool Changed)
 QString TDocumentStatus::PositionText(const TRichEdit& Editor)
 {
     const TPageText Page = Editor.Page();
-    const int Caret = Editor.textCursor().position();
+    const int Caret = Editor.CaretPosition();
     return QString("Line %1, Column %2").arg(Page.PlaceOf(Caret).Line + 1).arg(Page.CharacterColumnOf(Caret) + 1);
 }
 

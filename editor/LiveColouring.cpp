@@ -202,7 +202,7 @@ void TLiveColouring::HighlightTag(const QString& Text)
         ApplyFormat(*FEditor.document(), Part.Start, Part.End, Look.Format, Look.Merge);
     }
     // A selection that the change left gives way to the caret.
-    if (FEditor.textCursor().hasSelection())
+    if (FEditor.HasSelection())
         FEditor.SetSelStart(FEditor.SelStart());
 }
 

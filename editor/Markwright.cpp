@@ -468,7 +468,7 @@ void THtmlForm::CreateToolBar()
 void THtmlForm::UpdateEditActions()
 {
     const bool Whole = !FEditor->Loading();
-    const bool Selected = FEditor->textCursor().hasSelection();
+    const bool Selected = FEditor->HasSelection();
     Action("EditCut1")->setEnabled(Whole && Selected);
     Action("EditCopy1")->setEnabled(Selected);
     Action("EditDelete1")->setEnabled(Whole && Selected);
@@ -477,7 +477,7 @@ void THtmlForm::UpdateEditActions()
     Action("EditPaste1")->setEnabled(Whole && Clip && (Clip->hasText() || Clip->hasFormat(RtfMimeType())));
     Action("EditSelectAll1")->setEnabled(FEditor->TextLength() > 0);
     Action("EditUndo1")->setEnabled(Whole && FEditor->CanUndo());
-    Action("EditRedo1")->setEnabled(Whole && FEditor->document()->isRedoAvailable());
+    Action("EditRedo1")->setEnabled(Whole && FEditor->CanRedo());
     for (const char* Name : WholePageActions)
         Action(Name)->setEnabled(Whole);
 }

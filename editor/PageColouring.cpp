@@ -142,7 +142,7 @@ void TPageColouring::ColourKey()
     if (FEditor.Loading() || Busy() || FEditor.document()->blockCount() != FBlockCount)
         return;
     const TPageText Page = FEditor.Page();
-    const int Line = Page.PlaceOf(FEditor.textCursor().position()).Line;
+    const int Line = Page.PlaceOf(FEditor.CaretPosition()).Line;
     const int Before = Line > 0 ? Page.LineState(Line - 1) : 0;
     if (Before < 0)
         return;
