@@ -204,7 +204,14 @@ QString TPageTagEdits::ToggleComment()
     if (Kind == TCommentKind::Script || !Selected) {
         // Whole lines; a selection that ends at a line's start leaves that line out.
         const int Last = Selected && To.Column == 0 && To.Line > From.Line ? To.Line - 1 : To.Line;
-        Start = Page.PositionOf({From.Line, 0});
+        // Nor the line that the script's start tag begins on: a "//" before
+        // the tag would be markup's text.
+        int First = From.Line;
+        if (Kind == TCommentKind::Script && !StateAt(First, IndentEnd(FirstLine)).InScript())
+            ++First;
+        if (First > Last)
+            return tr("Select the script's lines to comment them out");
+        Start = Page.PositionOf({First, 0});
         End = Page.PositionOf({Last, Page.Line(Last).Text.size()});
     } else {
         Start = Cursor.selectionStart();

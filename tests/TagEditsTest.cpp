@@ -12,7 +12,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include "EditorWindow.h"
 #include "Loading.h"
@@ -222,6 +224,8 @@ const TToggleCase CommentCases[] = {
     {"<style>p { [color: red;] }</style>", "<style>p { [/* color: red; */] }</style>", ""},
     {"<script>\n[  a();\n  b();\n]</script>", "<script>\n[  // a();\n  // b();]\n</script>", ""},
     {"<script>\nvar x = 1;|\n</script>", "<script>\n// var x = 1;|\n</script>", ""},
+    {"<script>[\n  a();\n]</script>", "<script>\n[  // a();]\n</script>", ""},
+    {"<script>[x];\n</script>", "", "Select the script's lines to comment them out"},
     {"<script>\n  f([x]);\n</script>", "<script>\n[  // f(x);]\n</script>", ""},
     {"<div>\n<!-- <p>a</p>\n<p>b|</p> -->\n</div>", "<div>\n[<p>a</p>\n<p>b</p>]\n</div>", ""},
     {"<div>\n<!-- <p>a</p>\n\n|\n<p>b</p> -->\n</div>", "<div>\n[<p>a</p>\n\n\n<p>b</p>]\n</div>", ""},
@@ -426,6 +430,61 @@ TEST_F(TagEdits, CommandsActOnALongLineAsOnTheLineWhole)
             Edit.undo();
         EXPECT_EQ(Edit.Text(), Page);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Random stretches and lines of a page with a style sheet, a script and
+// comments, commented out and in again: the text comes back exactly, and the
+// page looks as a fresh load of its text at every step.
+TEST_F(TagEdits, CommentingOutAndInAgainGivesBackAnyStretchExactly)
+{
+    const QString Page =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>A &amp; B</title>\n"
+        "<style>\nul > li { color: red } /* note */\np {\n  margin: 0;\n  padding: 1px\n}\n</style>\n</head>\n<body>\n"
+        "  <p title=\"a>b\">Text &lt; more</p>\n<script>\nfor (i = 0; i < n; i++) { s += \"<b>\"; }\n"
+        "  let r = /<\\/p>/g.test(s) ? 1 : 2; // done\n</script>\n"
+        "<!-- a <script> here starts nothing -->\n<div>\n  <ul>\n    <li>one</li>\n    <li>two</li>\n  </ul>\n</div>\n"
+        "</body>\n</html>\n";
+    std::mt19937 Random(11);
+    int Cases = 0, Acted = 0, Noted = 0;
+    for (int Round = 0; Round < 200; ++Round) {
+        TRichEdit& Edit = Open(Page);
+        const int Length = static_cast<int>(Page.size());
+        int Anchor = std::uniform_int_distribution<int>(0, Length)(Random);
+        int Caret = Anchor;
+        if (Round % 3 != 0)
+            Caret = std::min(Length, Anchor + std::uniform_int_distribution<int>(1, 80)(Random));
+        QTextCursor Cursor = Edit.textCursor();
+        Cursor.setPosition(Anchor);
+        Cursor.setPosition(Caret, QTextCursor::KeepAnchor);
+        Edit.setTextCursor(Cursor);
+        W->Form->statusBar()->clearMessage();
+        ++Cases;
+        SCOPED_TRACE(Shown().toStdString());
+        QTest::keyClick(&Edit, Qt::Key_Slash, Qt::ControlModifier);
+        if (Edit.Text() == Page) {
+            EXPECT_FALSE(Note().isEmpty()) << "a note where nothing is done";
+            ++Noted;
+            continue;
+        }
+        ExpectLooksFresh();
+        const QString Commented = Edit.Text();
+        QTest::keyClick(&Edit, Qt::Key_Slash, Qt::ControlModifier);
+        ASSERT_EQ(Edit.Text(), Page) << "commented:\n" << Commented.toStdString();
+        ExpectLooksFresh();
+        Edit.undo();
+        EXPECT_EQ(Edit.Text(), Commented);
+        Edit.undo();
+        EXPECT_EQ(Edit.Text(), Page);
+        EXPECT_FALSE(Edit.document()->isUndoAvailable());
+        ++Acted;
+    }
+    EXPECT_GT(Acted, Cases / 2);
+    std::printf("%d random stretches and lines: %d commented out and in again exactly, %d with a note\n", Cases, Acted,
+                Noted);
 }
 
 } // namespace
