@@ -151,6 +151,16 @@ const TActionRow ActionTable[] = {
     {"EditComplete1", "Edit", "Comp&lete Name",
      "Complete Name|Offer the element, attribute, value or character reference names that fit at the caret", -1,
      "Ctrl+Space", &THtmlForm::EditComplete1Execute},
+    {"EditToNamedReferences1", "Edit", "Characters to &Named References",
+     "Characters to Named References|Write the selected characters as named character references (\"&eacute;\"), "
+     "or as numbers where they have no name",
+     -1, "", &THtmlForm::EditToNamedReferences1Execute},
+    {"EditToNumericReferences1", "Edit", "Characters to N&umeric References",
+     "Characters to Numeric References|Write the selected characters as numeric character references (\"&#xE9;\")",
+     -1, "", &THtmlForm::EditToNumericReferences1Execute},
+    {"EditFromReferences1", "Edit", "References to &Characters",
+     "References to Characters|Write the character references in the selection as the characters they stand for",
+     -1, "", &THtmlForm::EditFromReferences1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -161,6 +171,8 @@ const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "Edit
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
                                 "EditComplete1", "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
                                 "EditRemoveTags1"};
+// A menu of its own in the Edit menu.
+const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -178,7 +190,8 @@ const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileS
                                         "HRTag",       "ParaTag",         "BRTag",
                                         "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1",
                                         "EditToggleComment1", "EditWrapTag1", "EditRemoveTags1",
-                                        "EditComplete1"};
+                                        "EditComplete1", "EditToNamedReferences1", "EditToNumericReferences1",
+                                        "EditFromReferences1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>
@@ -449,6 +462,11 @@ void THtmlForm::CreateMenus()
     menuBar()->setObjectName("MainMenu1");
     AddMenu("File1", "&File", "File related commands", FileMenu);
     AddMenu("Edit1", "&Edit", "Edit commands", EditMenu);
+    QMenu* References = menuBar()->findChild<QMenu*>("Edit1")->addMenu("C&haracter References");
+    References->setObjectName("EditReferences1");
+    References->menuAction()->setObjectName("EditReferencesMenu1");
+    References->menuAction()->setStatusTip("Write characters as character references, and references as characters");
+    AddActions(*References, ReferencesMenu, FActions);
     AddMenu("View1", "&View", "How the document is shown", ViewMenu);
     AddMenu("Insert1", "&Insert", "", InsertMenu);
     AddMenu("Help1", "&Help", "Help topics", HelpMenu);

@@ -92,6 +92,11 @@ public:
     void EditRemoveTags1Execute(QObject* Sender);
     // The names that fit at the caret (Ctrl+Space).
     void EditComplete1Execute(QObject* Sender);
+    // The selected characters as character references, named where they
+    // have a name or numeric; the references in the selection as characters.
+    void EditToNamedReferences1Execute(QObject* Sender);
+    void EditToNumericReferences1Execute(QObject* Sender);
+    void EditFromReferences1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -194,6 +199,9 @@ private:
     void FillRecentFilesMenu();
     bool OpenDroppedFiles(const QList<QUrl>& Urls);
     void FindAgain(bool Backwards);
+    // Replaces the selection's text with what Convert makes of it, in one
+    // undo step; Unchanged goes to the status bar when that is the same.
+    void ConvertSelection(const std::function<QString(const QString&)>& Convert, const QString& Unchanged);
 
     QString FFileName;
     TRichEdit* FEditor = nullptr;

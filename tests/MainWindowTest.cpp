@@ -259,6 +259,13 @@ const TActionCase Actions[] = {
      "Take away the start and end tags of the element at the caret, keeping what it holds", false, "Ctrl+Shift+R"},
     {"EditComplete1", "Edit", "Comp&lete Name", "Complete Name",
      "Offer the element, attribute, value or character reference names that fit at the caret", false, "Ctrl+Space"},
+    {"EditToNamedReferences1", "Edit", "Characters to &Named References", "Characters to Named References",
+     "Write the selected characters as named character references (\"&eacute;\"), or as numbers where they have no "
+     "name", false, ""},
+    {"EditToNumericReferences1", "Edit", "Characters to N&umeric References", "Characters to Numeric References",
+     "Write the selected characters as numeric character references (\"&#xE9;\")", false, ""},
+    {"EditFromReferences1", "Edit", "References to &Characters", "References to Characters",
+     "Write the character references in the selection as the characters they stand for", false, ""},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -328,7 +335,9 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
          "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 EditComplete1 - "
-         "EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1"},
+         "EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1 EditReferencesMenu1"},
+        {"EditReferences1", "C&haracter References",
+         "EditToNamedReferences1 EditToNumericReferences1 EditFromReferences1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
