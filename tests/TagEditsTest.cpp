@@ -488,3 +488,20 @@ TEST_F(TagEdits, CommentingOutAndInAgainGivesBackAnyStretchExactly)
 }
 
 } // namespace
+
+namespace {
+
+// Tab is the list's while the names to complete are shown, an abbreviation's
+// behind one in the page's text, and a tab elsewhere.
+TEST_F(TagEdits, TabIsTheCompletionListsWhileItIsShown)
+{
+    TRichEdit& Edit = Open("<body>\n|\n</body>");
+    QTest::keyClicks(&Edit, "<p>a &amp");
+    QTest::keyClick(&Edit, Qt::Key_Tab);
+    EXPECT_EQ(Shown(), "<body>\n<p>a &amp;|\n</body>");
+    QTest::keyClicks(&Edit, " ul>li");
+    QTest::keyClick(&Edit, Qt::Key_Tab);
+    EXPECT_EQ(Shown(), "<body>\n<p>a &amp; <ul>\n\t<li>|</li>\n</ul>\n</body>");
+}
+
+} // namespace
