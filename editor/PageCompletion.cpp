@@ -64,6 +64,7 @@ TPageCompletion::TPageCompletion(TRichEdit& Editor, TPageColouring& Colouring)
     connect(&Editor, &TRichEdit::KeyEdited, this, [this] { FKeyEdited = true; });
     connect(&Editor, &QPlainTextEdit::textChanged, this, &TPageCompletion::KeyTyped);
     connect(&Editor, &QPlainTextEdit::cursorPositionChanged, this, &TPageCompletion::CaretMoved);
+    // A child of the view, the list scrolls with the text as the view does.
 }
 
 bool TPageCompletion::Shown() const
@@ -260,7 +261,15 @@ bool TPageCompletion::Show(const TCompletionPlace& Place)
         Item->setData(Qt::UserRole, Text);
     }
     FList->setCurrentRow(0);
-    // Below the caret, or above it where the view has no room below.
+    PlaceList();
+    FList->show();
+    FList->raise();
+    return true;
+}
+
+// Below the word, or above it where the view has no room below.
+void TPageCompletion::PlaceList()
+{
     const QFontMetrics Metrics(FList->font());
     const int RowHeight = FList->sizeHintForRow(0) > 0 ? FList->sizeHintForRow(0) : Metrics.height();
     const int Rows = std::min(FList->count(), VisibleRows);
@@ -278,9 +287,6 @@ bool TPageCompletion::Show(const TCompletionPlace& Place)
         Y = Caret.top() - Height;
     const int X = std::max(0, std::min(Caret.left(), View.width() - Width));
     FList->setGeometry(X, Y, Width, Height);
-    FList->show();
-    FList->raise();
-    return true;
 }
 
 void TPageCompletion::Hide()

@@ -56,6 +56,7 @@ private:
     TCompletionPlace PlaceAtCaret() const;
     // Shows the list for Place, or hides it when nothing fits; false then.
     bool Show(const TCompletionPlace& Place);
+    void PlaceList();
     void Hide();
     void Accept();
     void Step(int Rows);

@@ -251,14 +251,16 @@ std::vector<std::string_view> CompletionsFor(const TCompletionPlace& Place)
         Take(HtmlValueKeywords(Place.Element, Place.Attribute));
         break;
     case TCompletionPlace::TKind::Reference: {
-        std::vector<std::string_view> Others;
+        // Those in the Word's own case, HTML 4's first; then the others.
+        std::vector<std::string_view> Groups[3];
         for (const THtmlReference& Reference : HtmlReferences()) {
             if (Reference.Name.starts_with(Place.Word))
-                Names.push_back(Reference.Name);
+                Groups[IsHtml4ReferenceName(Reference.Name) ? 0 : 1].push_back(Reference.Name);
             else if (StartsWithCaseless(Reference.Name, Place.Word))
-                Others.push_back(Reference.Name);
+                Groups[2].push_back(Reference.Name);
         }
-        Names.insert(Names.end(), Others.begin(), Others.end());
+        for (const auto& Group : Groups)
+            Names.insert(Names.end(), Group.begin(), Group.end());
         break;
     }
     }

@@ -36,5 +36,5 @@ TCompletionPlace CompletionPlaceAt(std::string_view Text, const TPageState& Stat
 // The names that may go at Place and begin with its Word, ASCII case
 // ignored: those in the table's order, and for the references those that
 // begin with the Word in its own case first ("&Ea" offers "Eacute" before
-// "eacute").
+// "eacute"), and of those HTML 4's ("&cop" offers "copy" before "copf").
 std::vector<std::string_view> CompletionsFor(const TCompletionPlace& Place);

@@ -69,6 +69,11 @@ std::span<const THtmlReference> HtmlReferences()
     return Span(References);
 }
 
+bool IsHtml4ReferenceName(std::string_view Name)
+{
+    return std::binary_search(std::begin(Html4ReferenceNames), std::end(Html4ReferenceNames), Name);
+}
+
 std::u16string_view HtmlReferenceCharacters(std::string_view Name)
 {
     const auto Row = std::lower_bound(std::begin(References), std::end(References), Name,

@@ -32,6 +32,9 @@ struct THtmlReference {
 };
 // Every name, sorted as bytes (upper case first).
 std::span<const THtmlReference> HtmlReferences();
+// Whether Name is one of HTML 4's 252 names ("eacute", "nbsp"), the ones
+// people know best.
+bool IsHtml4ReferenceName(std::string_view Name);
 // The characters of the reference Name (case counts), empty for none.
 std::u16string_view HtmlReferenceCharacters(std::string_view Name);
 // The name to write for the characters at the start of Text: the longest

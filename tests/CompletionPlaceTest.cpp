@@ -132,6 +132,8 @@ TEST(CompletionPlace, TheNamesThatFit)
         {"<p>&Eac|", {"Eacute", "eacute"}},
         {"<p>&eac|", {"eacute", "Eacute"}},
         {"<p>&amp|", {"amp", "AMP"}},
+        // HTML 4's names before the others of the same case
+        {"<p>&cop|", {"copy", "copf", "coprod", "copysr", "COPY", "Copf", "Coproduct"}},
         // Free values and names nobody has
         {"<a href=\"|", {}},
         {"<div class=\"|", {}},

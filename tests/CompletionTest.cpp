@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -250,6 +251,23 @@ TEST_F(Completion, MovingTheCaretOutOfTheWordClosesTheList)
     QTest::keyClick(&Edit, Qt::Key_Left);
     QTest::keyClick(&Edit, Qt::Key_Left);
     EXPECT_FALSE(ListShown());
+}
+
+TEST_F(Completion, TheListGoesWithItsWordAsTheViewScrolls)
+{
+    TRichEdit& Edit = Open(QString("<p>line\n").repeated(300) + "|");
+    QTest::keyClicks(&Edit, "&he");
+    ASSERT_TRUE(ListShown());
+    const auto WordTop = [&] {
+        QTextCursor Word = Edit.textCursor();
+        Word.setPosition(Word.position() - 3);
+        return Edit.cursorRect(Word).top();
+    };
+    const int Gap = List()->geometry().top() - WordTop();
+    Edit.verticalScrollBar()->setValue(Edit.verticalScrollBar()->value() - 3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(List()->geometry().top() - WordTop(), Gap);
 }
 
 // Each key pressed with the list hidden does what it does with completion

@@ -118,6 +118,18 @@ TEST(HtmlNames, NamedReferencesByName)
         EXPECT_TRUE(HtmlReferenceCharacters(Unknown).empty()) << Unknown;
 }
 
+TEST(HtmlNames, TheNamesOfHtml4)
+{
+    size_t Count = 0;
+    for (const THtmlReference& Reference : HtmlReferences())
+        Count += IsHtml4ReferenceName(Reference.Name);
+    EXPECT_EQ(Count, 252u);
+    for (const char* Name : {"amp", "nbsp", "eacute", "copy", "hellip", "rarr", "euro"})
+        EXPECT_TRUE(IsHtml4ReferenceName(Name)) << Name;
+    for (const char* Name : {"copf", "AMP", "NewLine", "apos", "mldr", ""})
+        EXPECT_FALSE(IsHtml4ReferenceName(Name)) << Name;
+}
+
 TEST(HtmlNames, TheNameWrittenForCharactersIsTheOnePeopleKnow)
 {
     const std::pair<std::u16string_view, const char*> Cases[] = {
