@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -40,13 +41,49 @@ bool MayOpen(QChar Typed)
 
 } // namespace
 
+// The names the list shows: a model of its own, so that the 2,125 names of
+// the references go in at once rather than as as many items.
+class TNameList final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Each row: the name, and what the list shows for it.
+    void Set(std::vector<std::pair<QString, QString>> Rows)
+    {
+        beginResetModel();
+        FRows = std::move(Rows);
+        endResetModel();
+    }
+    const QString& Shown(int Row) const { return FRows[static_cast<size_t>(Row)].second; }
+
+    int rowCount(const QModelIndex& Parent = {}) const override
+    {
+        return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || Index.row() >= rowCount())
+            return {};
+        const auto& [Name, Shown] = FRows[static_cast<size_t>(Index.row())];
+        if (Role == Qt::DisplayRole)
+            return Shown;
+        if (Role == Qt::UserRole)
+            return Name;
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> FRows;
+};
+
 bool TPageCompletion::OffBy(const QString& Setting)
 {
     return Setting.trimmed().compare("off", Qt::CaseInsensitive) == 0;
 }
 
 TPageCompletion::TPageCompletion(TRichEdit& Editor, TPageColouring& Colouring)
-    : QObject(&Colouring), FEditor(Editor), FColouring(Colouring), FList(new QListWidget(Editor.viewport()))
+    : QObject(&Colouring), FEditor(Editor), FColouring(Colouring), FList(new QListView(Editor.viewport())),
+      FNames(new TNameList(FList))
 {
     // A child of the control's view, not a window: it never takes the focus
     // from the text, and goes with the control.
@@ -56,8 +93,10 @@ TPageCompletion::TPageCompletion(TRichEdit& Editor, TPageColouring& Colouring)
     FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FList->setSelectionMode(QAbstractItemView::SingleSelection);
     FList->setUniformItemSizes(true);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setModel(FNames);
     FList->hide();
-    connect(FList, &QListWidget::itemClicked, this, [this] { Accept(); });
+    connect(FList, &QListView::clicked, this, [this] { Accept(); });
     connect(&Colouring, &QObject::destroyed, FList, &QObject::deleteLater);
 
     Editor.installEventFilter(this);
@@ -75,15 +114,14 @@ bool TPageCompletion::Shown() const
 QStringList TPageCompletion::Offered() const
 {
     QStringList Names;
-    for (int Row = 0; Row < FList->count(); ++Row)
-        Names << FList->item(Row)->data(Qt::UserRole).toString();
+    for (int Row = 0; Row < FNames->rowCount(); ++Row)
+        Names << FNames->index(Row).data(Qt::UserRole).toString();
     return Names;
 }
 
 QString TPageCompletion::Chosen() const
 {
-    const QListWidgetItem* Item = FList->currentItem();
-    return Item ? Item->data(Qt::UserRole).toString() : QString();
+    return FList->currentIndex().data(Qt::UserRole).toString();
 }
 
 bool TPageCompletion::eventFilter(QObject* Watched, QEvent* Event)
@@ -248,7 +286,8 @@ bool TPageCompletion::Show(const TCompletionPlace& Place)
     }
     FPlace = Place;
     FWordStart = FEditor.textCursor().position() - static_cast<int>(Place.Word.size());
-    FList->clear();
+    std::vector<std::pair<QString, QString>> Rows;
+    Rows.reserve(Names.size());
     for (const std::string_view Name : Names) {
         const QString Text = QString::fromLatin1(Name.data(), static_cast<qsizetype>(Name.size()));
         QString Shown = Text;
@@ -257,10 +296,10 @@ bool TPageCompletion::Show(const TCompletionPlace& Place)
             const std::u16string_view Characters = HtmlReferenceCharacters(Name);
             Shown += "\t" + QString::fromUtf16(Characters.data(), static_cast<qsizetype>(Characters.size()));
         }
-        auto* Item = new QListWidgetItem(Shown, FList);
-        Item->setData(Qt::UserRole, Text);
+        Rows.emplace_back(Text, std::move(Shown));
     }
-    FList->setCurrentRow(0);
+    FNames->Set(std::move(Rows));
+    FList->setCurrentIndex(FNames->index(0));
     PlaceList();
     FList->show();
     FList->raise();
@@ -272,10 +311,11 @@ void TPageCompletion::PlaceList()
 {
     const QFontMetrics Metrics(FList->font());
     const int RowHeight = FList->sizeHintForRow(0) > 0 ? FList->sizeHintForRow(0) : Metrics.height();
-    const int Rows = std::min(FList->count(), VisibleRows);
+    const int Count = FNames->rowCount();
+    const int Rows = std::min(Count, VisibleRows);
     int Width = 0;
-    for (int Row = 0; Row < std::min(FList->count(), 200); ++Row)
-        Width = std::max(Width, Metrics.horizontalAdvance(FList->item(Row)->text()));
+    for (int Row = 0; Row < std::min(Count, 200); ++Row)
+        Width = std::max(Width, Metrics.horizontalAdvance(FNames->Shown(Row)));
     Width = std::min(Width + 2 * Metrics.averageCharWidth() + FList->verticalScrollBar()->sizeHint().width() + 8, 420);
     const int Height = Rows * RowHeight + 2 * FList->frameWidth();
     QTextCursor WordStart = FEditor.textCursor();
@@ -298,8 +338,8 @@ void TPageCompletion::Hide()
 
 void TPageCompletion::Step(int Rows)
 {
-    const int Row = std::clamp(FList->currentRow() + Rows, 0, FList->count() - 1);
-    FList->setCurrentRow(Row);
+    const int Row = std::clamp(FList->currentIndex().row() + Rows, 0, FNames->rowCount() - 1);
+    FList->setCurrentIndex(FNames->index(Row));
 }
 
 QString TPageCompletion::Complete()

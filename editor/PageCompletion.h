@@ -20,7 +20,8 @@
 
 #include "parse/CompletionPlace.h"
 
-class QListWidget;
+class QListView;
+class TNameList;
 class TRichEdit;
 class TPageColouring;
 
@@ -63,7 +64,8 @@ private:
 
     TRichEdit& FEditor;
     TPageColouring& FColouring;
-    QListWidget* FList;
+    QListView* FList;
+    TNameList* FNames;
     // What the list was shown for: its kind, and the control's position
     // where the word begins.
     TCompletionPlace FPlace;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -72,7 +72,7 @@ protected:
         return Text.insert(W->Editor().textCursor().position(), '|');
     }
 
-    QListWidget* List() const { return W->Editor().viewport()->findChild<QListWidget*>("CompletionList"); }
+    QListView* List() const { return W->Editor().viewport()->findChild<QListView*>("CompletionList"); }
 
     bool ListShown() const
     {
@@ -86,8 +86,8 @@ protected:
         if (!ListShown())
             return {};
         QStringList Names;
-        for (int Row = 0; Row < List()->count(); ++Row)
-            Names << List()->item(Row)->data(Qt::UserRole).toString();
+        for (int Row = 0; Row < List()->model()->rowCount(); ++Row)
+            Names << List()->model()->index(Row, 0).data(Qt::UserRole).toString();
         return Names;
     }
 
