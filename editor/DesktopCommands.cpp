@@ -27,6 +27,7 @@
 #include "editor/PageColouring.h"
 #include "editor/PageTagEdits.h"
 #include "editor/PageCompletion.h"
+#include "editor/StatusNote.h"
 #include "editor/PageTagHelp.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
@@ -42,6 +43,8 @@ namespace {
 const char* const GeometryKey = "Window/Geometry";
 const char* const LineNumbersKey = "View/LineNumbers";
 const char* const WordWrapKey = "View/WordWrap";
+const char* const CurrentLineKey = "View/CurrentLine";
+const char* const WhiteSpaceKey = "View/WhiteSpace";
 const char* const ClassicColouringKey = "View/ClassicColouring";
 
 QStringList LocalFiles(const QList<QUrl>& Urls)
@@ -64,6 +67,7 @@ qreal TabStopPixels(const QWidget& Editor)
 void THtmlForm::CreateDesktopParts()
 {
     FLineNumbers = new TLineNumberArea(*FEditor);
+    FNote = new TStatusNote(*statusBar());
     FStatus = new TDocumentStatus(*FEditor, *statusBar());
     connect(FEditor, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
     FEditor->setTabStopDistance(TabStopPixels(*FEditor));
@@ -76,7 +80,8 @@ void THtmlForm::CreateDesktopParts()
     menuBar()->findChild<QMenu*>("File1")->insertMenu(Action("FileSaveAs1"), FRecentMenu);
     connect(FRecentMenu, &QMenu::aboutToShow, this, &THtmlForm::FillRecentFilesMenu);
 
-    for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1", "ViewClassicColouring1"})
+    for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1",
+                               "ViewClassicColouring1"})
         Action(Toggle)->setCheckable(true);
     // The settings choose the colouring ("Colouring=classic" under
     // [Markwright]); the View menu's choice, once made, is remembered.
@@ -84,8 +89,15 @@ void THtmlForm::CreateDesktopParts()
     Action("ViewClassicColouring1")->setChecked(TProgramState::Value(ClassicColouringKey, Classic).toBool());
     Action("ViewLineNumbers1")->setChecked(TProgramState::Value(LineNumbersKey, true).toBool());
     Action("ViewWordWrap1")->setChecked(TProgramState::Value(WordWrapKey, true).toBool());
+    Action("ViewCurrentLine1")->setChecked(TProgramState::Value(CurrentLineKey, true).toBool());
+    Action("ViewWhiteSpace1")->setChecked(TProgramState::Value(WhiteSpaceKey, false).toBool());
     ViewLineNumbers1Execute(nullptr);
     ViewWordWrap1Execute(nullptr);
+    ViewCurrentLine1Execute(nullptr);
+    ViewWhiteSpace1Execute(nullptr);
+    // "KeepIndentation=off" under [Markwright] starts each new line at its
+    // beginning.
+    FEditor->SetKeepIndentation(ReadSetting("Markwright", "KeepIndentation").trimmed().compare("off", Qt::CaseInsensitive) != 0);
 
     FGoToLineDialog = [this](int Current, int Last) {
         bool Ok = false;
@@ -163,6 +175,32 @@ void THtmlForm::ViewLineNumbers1Execute(QObject* Sender)
         TProgramState::SetValue(LineNumbersKey, Shown);
 }
 
+void THtmlForm::ShowNote(const QString& Note)
+{
+    FNote->Show(Note);
+}
+
+QString THtmlForm::Note() const
+{
+    return FNote->text();
+}
+
+void THtmlForm::ViewCurrentLine1Execute(QObject* Sender)
+{
+    const bool Shown = Action("ViewCurrentLine1")->isChecked();
+    FEditor->SetCurrentLineShown(Shown);
+    if (Sender)
+        TProgramState::SetValue(CurrentLineKey, Shown);
+}
+
+void THtmlForm::ViewWhiteSpace1Execute(QObject* Sender)
+{
+    const bool Shown = Action("ViewWhiteSpace1")->isChecked();
+    FEditor->SetWhiteSpaceShown(Shown);
+    if (Sender)
+        TProgramState::SetValue(WhiteSpaceKey, Shown);
+}
+
 void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
 {
     const bool Wrap = Action("ViewWordWrap1")->isChecked();
@@ -191,7 +229,7 @@ void THtmlForm::FollowColouring(const QString& FileName)
     FTagHelp = nullptr;
     FTagEdits = nullptr;
     FCompletion = nullptr;
-    FEditor->setExtraSelections({});
+    FEditor->SetMarks(TRichEdit::TMarkLayer::Tags, {});
     delete std::exchange(FPageColouring, nullptr);
     if (Page) {
         FPageColouring = new TPageColouring(*FEditor);
@@ -211,7 +249,7 @@ void THtmlForm::EditMatchingTag1Execute(QObject* Sender)
     Q_UNUSED(Sender);
     const QString Note = FTagHelp ? FTagHelp->GoToPartner() : NoTagHelpNote();
     if (!Note.isEmpty())
-        statusBar()->showMessage(Note, 5000);
+        ShowNote(Note);
 }
 
 void THtmlForm::EditSelectElement1Execute(QObject* Sender)
@@ -219,7 +257,7 @@ void THtmlForm::EditSelectElement1Execute(QObject* Sender)
     Q_UNUSED(Sender);
     const QString Note = FTagHelp ? FTagHelp->SelectElement() : NoTagHelpNote();
     if (!Note.isEmpty())
-        statusBar()->showMessage(Note, 5000);
+        ShowNote(Note);
 }
 
 void THtmlForm::EditExpandAbbreviation1Execute(QObject*)
@@ -264,12 +302,6 @@ void THtmlForm::EditComplete1Execute(QObject*)
         ShowNote(tr("Completion is turned off in the settings (Completion=off)"));
     else
         ShowNote(tr("Names are completed in HTML pages under the page colouring (View > Classic Colouring off)"));
-}
-
-void THtmlForm::ShowNote(const QString& Note)
-{
-    if (!Note.isEmpty())
-        statusBar()->showMessage(Note, 5000);
 }
 
 QString THtmlForm::NoTagHelpNote()

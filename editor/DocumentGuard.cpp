@@ -3,12 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <memory>
 #include <utility>
 
 #include "base/Classes.h"
+#include "editor/StatusNote.h"
 #include "platform/Dialogs.h"
 #include "platform/Recovery.h"
 #include "platform/RichEdit.h"
@@ -179,8 +178,8 @@ void TDocumentGuard::WriteRecoveryCopyOrTell(const QString& DocumentName)
         FToldNoRecovery = false;
         return;
     }
-    if (auto* Window = qobject_cast<QMainWindow*>(&FWindow))
-        Window->statusBar()->showMessage("No recovery copy: " + Error.section('\n', 0, 0), 10000);
+    if (auto* Note = FWindow.findChild<TStatusNote*>())
+        Note->Show("No recovery copy: " + Error.section('\n', 0, 0));
     // Once while the cause lasts, not every few seconds, nor after each save.
     if (std::exchange(FToldNoRecovery, true))
         return;

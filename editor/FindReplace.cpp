@@ -69,11 +69,18 @@ void TFindReplace::Find(const TFindDialog& Dialog)
     Find(RequestOf(Dialog));
 }
 
+// With no dialog open to answer, no further match is a note, not a box to
+// close.
 void TFindReplace::FindAgain(const TFindDialog& Dialog, bool Backwards)
 {
     TSearchRequest Request = RequestOf(Dialog);
     Request.Options.setFlag(frBackwards, Backwards);
-    Find(Request);
+    const TMatch Match = Search(Request);
+    if (!Match.Found()) {
+        FReport(NotFoundMessage(Request.Text));
+        return;
+    }
+    Select(Match);
 }
 
 void TFindReplace::Find(const TSearchRequest& Request)

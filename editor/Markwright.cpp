@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QInputDialog>
 #include <QProgressBar>
@@ -82,13 +83,17 @@ const TActionRow ActionTable[] = {
     {"FileNew1", "File", "&New", "New|Create a new file", 6, "Ctrl+N", &THtmlForm::FileNew1Execute},
     {"FileOpen1", "File", "&Open", "Open|Open a file", 7, "Ctrl+O", &THtmlForm::FileOpen1Execute},
     {"FileSave1", "File", "&Save", "Save|Save current file", 8, "Ctrl+S", &THtmlForm::FileSave1Execute},
-    {"FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", -1, "",
+    {"FileSaveAs1", "File", "Save &As...", "Save As|Save current file with different name", -1, "Ctrl+Shift+S",
      &THtmlForm::FileSave1Execute},
     {"FileSaveEncoding1", "File", "Save with &Encoding...", "Save with Encoding|Save current file in another encoding",
      -1, "", &THtmlForm::FileSaveEncoding1Execute},
     {"FileReopenEncoding1", "File", "&Reopen with Encoding...",
      "Reopen with Encoding|Read current file again in another encoding", -1, "", &THtmlForm::FileReopenEncoding1Execute},
-    {"FileExit1", "File", "E&xit", "Exit|Exit application", -1, "", &THtmlForm::FileExit1Execute},
+    {"FileReload1", "File", "Reloa&d", "Reload|Read current file again from the disk", -1, "F5",
+     &THtmlForm::FileReload1Execute},
+    {"FilePrintPreview1", "File", "Print Pre&view...", "Print Preview|Show the pages as they would print", -1, "",
+     &THtmlForm::FilePrintPreview1Execute},
+    {"FileExit1", "File", "E&xit", "Exit|Exit application", -1, "Ctrl+Q", &THtmlForm::FileExit1Execute},
     {"EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", 0, "Ctrl+X",
      &THtmlForm::EditCut1Execute},
     {"EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", 1, "Ctrl+C",
@@ -106,16 +111,19 @@ const TActionRow ActionTable[] = {
     {"SpecialTags", "Insert", "&Special <#...> Tags", "Special Tags|Enter WebBroker special tags", 22, "",
      &THtmlForm::SpecialTagsExecute},
     {"LaunchBrowser", "File", "&Browse", "Launch|Launch your browser", 23, "", &THtmlForm::LaunchBrowserExecute},
-    {"FilePrintCmd", "File", "&Print", "Print|Print current file.", 14, "", &THtmlForm::FilePrintCmdExecute},
-    {"BoldTag", "Insert", "Bold Tags", "Bold Tags|Insert bold tags at cursor", 16, "", &THtmlForm::ToolButton14Click},
-    {"ItalicTag", "Insert", "Italic Tags", "Italic Tags|Insert italic tags at cursor", 17, "",
+    {"FilePrintCmd", "File", "&Print", "Print|Print current file.", 14, "Ctrl+P", &THtmlForm::FilePrintCmdExecute},
+    {"BoldTag", "Insert", "Bold Tags", "Bold Tags|Insert bold tags at cursor", 16, "Ctrl+B",
+     &THtmlForm::ToolButton14Click},
+    {"ItalicTag", "Insert", "Italic Tags", "Italic Tags|Insert italic tags at cursor", 17, "Ctrl+I",
      &THtmlForm::ToolButton15Click},
-    {"UnderlineTag", "Insert", "Underline Tags", "Underline Tags|Insert underline tags at cursor", 18, "",
+    {"UnderlineTag", "Insert", "Underline Tags", "Underline Tags|Insert underline tags at cursor", 18, "Ctrl+U",
      &THtmlForm::ToolButton12Click},
-    {"HRTag", "Insert", "Horz. Rule", "HR Tag| Insert horizontal rule tag at cursor", 19, "",
+    {"HRTag", "Insert", "Horz. Rule", "HR Tag| Insert horizontal rule tag at cursor", 19, "Ctrl+Shift+H",
      &THtmlForm::HRTagExecute},
-    {"ParaTag", "Insert", "Para. Tag", "P Tag| Insert paragraph tag at cursor", 21, "", &THtmlForm::ParaTagExecute},
-    {"BRTag", "Insert", "Line Break", "BR Tag|Insert line break tag at cursor", 20, "", &THtmlForm::BRTagExecute},
+    {"ParaTag", "Insert", "Para. Tag", "P Tag| Insert paragraph tag at cursor", 21, "Ctrl+Shift+P",
+     &THtmlForm::ParaTagExecute},
+    {"BRTag", "Insert", "Line Break", "BR Tag|Insert line break tag at cursor", 20, "Ctrl+Return",
+     &THtmlForm::BRTagExecute},
     {"EditRedo1", "Edit", "&Redo", "Redo|Redo the last action undone", -1, "Ctrl+Shift+Z; Ctrl+Y",
      &THtmlForm::EditRedo1Execute},
     {"SearchGoToLine1", "Edit", "&Go to Line...", "Go to Line|Move to a line by its number", -1, "Ctrl+G",
@@ -128,6 +136,10 @@ const TActionRow ActionTable[] = {
      &THtmlForm::ViewLineNumbers1Execute},
     {"ViewWordWrap1", "View", "&Word Wrap", "Word Wrap|Wrap long lines at the window's edge", -1, "",
      &THtmlForm::ViewWordWrap1Execute},
+    {"ViewCurrentLine1", "View", "&Highlight Current Line", "Highlight Current Line|Show the caret's line on a background of its own",
+     -1, "", &THtmlForm::ViewCurrentLine1Execute},
+    {"ViewWhiteSpace1", "View", "Show White &Space", "Show White Space|Draw spaces as dots and tabs as arrows", -1, "",
+     &THtmlForm::ViewWhiteSpace1Execute},
     {"ViewClassicColouring1", "View", "&Classic Colouring",
      "Classic Colouring|Colour HTML pages as markup alone, their scripts and style sheets as text", -1, "",
      &THtmlForm::ViewClassicColouring1Execute},
@@ -164,8 +176,8 @@ const TActionRow ActionTable[] = {
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
-const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "-", "LaunchBrowser",
-                                "-", "FilePrintCmd", "-", "FileExit1"};
+const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "FileReload1", "-", "LaunchBrowser",
+                                "-", "FilePrintPreview1", "FilePrintCmd", "-", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
@@ -173,7 +185,8 @@ const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "Edit
                                 "EditRemoveTags1"};
 // A menu of its own in the Edit menu.
 const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
-const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "-", "ViewClassicColouring1"};
+const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "-",
+                                "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
 const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "FilePrintCmd", "-",
@@ -184,7 +197,7 @@ const char* const EditorMenu[] = {"EditUndo1", "-", "EditCut1", "EditCopy1", "Ed
                                   "-", "EditSelectAll1"};
 // What would change, save or search a page still coming in: each would act
 // on a part of it.
-const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileSaveEncoding1",   "FilePrintCmd",
+const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileSaveEncoding1",   "FilePrintCmd", "FilePrintPreview1",
                                         "EditFind1",   "SearchFindNext1", "SearchFindPrevious1", "EditReplace1",
                                         "SpecialTags", "BoldTag",         "ItalicTag",           "UnderlineTag",
                                         "HRTag",       "ParaTag",         "BRTag",
@@ -419,7 +432,7 @@ void THtmlForm::CreateDialogs()
     FFindDialog1 = new TFindDialog(this);
     FReplaceDialog1 = new TReplaceDialog(this);
     FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring,
-                                                  [this](const QString& Note) { statusBar()->showMessage(Note); });
+                                                  [this](const QString& Note) { ShowNote(Note); });
     FLastFindDialog = FFindDialog1;
     for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)})
         connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
@@ -564,10 +577,12 @@ void THtmlForm::showEvent(QShowEvent* Event)
     try {
         FormShow();
     } catch (const Exception& E) {
-        // A page named at start-up that cannot be loaded ends the program: an
-        // empty window under its name would invite saving over it.
+        // A page named at start-up that cannot be loaded leaves a new
+        // document, not an empty one under the page's name, which would
+        // invite saving over it.
         ShowException(this, QString::fromLocal8Bit(E.what()));
-        QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
+        FFileName = "Untitled";
+        Guarded(this, [this] { FormShow(); });
     }
 }
 
@@ -931,6 +946,35 @@ void THtmlForm::FileReopenEncoding1Execute(QObject*)
     FEditor->SetModified(false);
 }
 
+// The page as the file holds it now, in the encoding it is read in, the caret
+// on the line it was on.
+void THtmlForm::FileReload1Execute(QObject*)
+{
+    if (FFileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FFileName)) {
+        ShowNote("There is no file to read again: the document has not been saved.");
+        return;
+    }
+    if (FEditor->Modified()) {
+        if (!AskDlg(this, QString("Read \"%1\" again from the disk and lose the changes made since it was saved?")
+                              .arg(QFileInfo(FFileName).fileName())))
+            return;
+        FGuard->ChangesDropped();
+    }
+    const int Line = FEditor->Page().PlaceOf(FEditor->CaretPosition()).Line;
+    const TEncoding Encoding = FEditor->Encoding();
+    LoadDocument(FFileName, &Encoding);
+    FEditor->SetModified(false);
+    FEditor->GoToLine(Line);
+}
+
+void THtmlForm::FilePrintPreview1Execute(QObject*)
+{
+    QPrintPreviewDialog Preview(this);
+    connect(&Preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* Printer) { FEditor->PrintTo(*Printer, FFileName); });
+    Preview.exec();
+}
+
 void THtmlForm::FileExit1Execute(QObject*)
 {
     close();
@@ -943,10 +987,14 @@ void THtmlForm::FilePrintCmdExecute(QObject*)
         FEditor->PrintTo(Printer, FFileName);
 }
 
+// The browser shows the file, so a page never saved has nothing to show.
 void THtmlForm::LaunchBrowserExecute(QObject*)
 {
-    if (QFileInfo::exists(FFileName))
-        ShellOpen(FFileName);
+    if (!QFileInfo::exists(FFileName))
+        ShowNote("Save the page first: the browser shows the file as it is saved.");
+    else if (!ShellOpen(FFileName))
+        ShowNote(QString("No browser could be started for %1: the desktop names no program for its type.")
+                     .arg(QFileInfo(FFileName).fileName()));
 }
 
 void THtmlForm::HelpAbout1Execute(QObject*)

@@ -27,6 +27,7 @@ class TFindReplace;
 class TLiveColouring;
 class TPageColouring;
 class TPageTagHelp;
+class TStatusNote;
 class TPageTagEdits;
 class TPageCompletion;
 class TReplaceDialog;
@@ -68,6 +69,9 @@ public:
     void FileSave1Execute(QObject* Sender);
     void FileSaveEncoding1Execute(QObject* Sender);
     void FileReopenEncoding1Execute(QObject* Sender);
+    // F5: the file read again, asking first when the document has changes.
+    void FileReload1Execute(QObject* Sender);
+    void FilePrintPreview1Execute(QObject* Sender);
     void FileExit1Execute(QObject* Sender);
     void FilePrintCmdExecute(QObject* Sender);
     void LaunchBrowserExecute(QObject* Sender);
@@ -82,6 +86,8 @@ public:
     void SearchGoToLine1Execute(QObject* Sender);
     void ViewLineNumbers1Execute(QObject* Sender);
     void ViewWordWrap1Execute(QObject* Sender);
+    void ViewCurrentLine1Execute(QObject* Sender);
+    void ViewWhiteSpace1Execute(QObject* Sender);
     void ViewClassicColouring1Execute(QObject* Sender);
     // The partner of the tag at the caret; the element around the selection.
     void EditMatchingTag1Execute(QObject* Sender);
@@ -140,6 +146,10 @@ public:
     // Opens FileName as Open does once its dialog is answered.
     void OpenFile(const QString& FileName);
     TDocumentStatus& DocumentStatus() const { return *FStatus; }
+    // What a command says in the status bar, shown whole and gone after a
+    // while; the note shown now.
+    void ShowNote(const QString& Note);
+    QString Note() const;
     TLineNumberArea& LineNumbers() const { return *FLineNumbers; }
     QMenu& RecentFilesMenu() const { return *FRecentMenu; }
 
@@ -170,8 +180,6 @@ private:
     bool PageColouringFor(const QString& FileName) const;
     static QString NoTagHelpNote();
     static QString NoTagEditsNote();
-    // Shows a command's note for a while; nothing for none.
-    void ShowNote(const QString& Note);
     // Attaches the live colouring that the document of FileName takes.
     void FollowColouring(const QString& FileName);
     // Text as an RTF document of the colouring the document shows.
@@ -229,6 +237,7 @@ private:
     bool FShown = false;
     TLineNumberArea* FLineNumbers = nullptr;
     TDocumentStatus* FStatus = nullptr;
+    TStatusNote* FNote = nullptr;
     QMenu* FRecentMenu = nullptr;
     // A page that comes in batches: its progress in the status bar, once
     // the load has taken a second, with a button that stops the colouring.

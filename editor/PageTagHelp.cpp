@@ -164,8 +164,7 @@ void TPageTagHelp::MarkTags()
             }
         }
     }
-    if (!Marks.isEmpty() || !FEditor.extraSelections().isEmpty())
-        FEditor.setExtraSelections(Marks);
+    FEditor.SetMarks(TRichEdit::TMarkLayer::Tags, std::move(Marks));
 }
 
 QString TPageTagHelp::GoToPartner()

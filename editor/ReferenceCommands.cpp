@@ -46,7 +46,7 @@ void THtmlForm::ConvertSelection(const std::function<QString(const QString&)>& C
 {
     const QTextCursor Selection = FEditor->textCursor();
     if (!Selection.hasSelection()) {
-        statusBar()->showMessage(tr("Select the text to convert first"), 5000);
+        ShowNote(tr("Select the text to convert first"));
         return;
     }
     const TPageText Page = FEditor->Page();
@@ -75,7 +75,7 @@ void THtmlForm::ConvertSelection(const std::function<QString(const QString&)>& C
         Index += static_cast<int>(Old.size()) + 1;
     }
     if (Changes.empty()) {
-        statusBar()->showMessage(Unchanged, 5000);
+        ShowNote(Unchanged);
         return;
     }
     QTextDocument& Document = *FEditor->document();

@@ -92,6 +92,7 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
     connect(FLoad.get(), &TLoadSession::LoadingChanged, this, &TRichEdit::LoadingChanged);
     connect(FLoad.get(), &TLoadSession::Progress, this, &TRichEdit::LoadProgress);
     FScreenColours = new TScreenColours(*this);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TRichEdit::MarkCurrentLine);
 }
 
 // A dark palette, or any palette the desktop changes to while the program
@@ -99,8 +100,10 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
 void TRichEdit::changeEvent(QEvent* Event)
 {
     QPlainTextEdit::changeEvent(Event);
-    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
+    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange) {
         FScreenColours->FollowPalette();
+        MarkCurrentLine();
+    }
 }
 
 // The load's stream stops before the control it hands batches to goes.
@@ -506,7 +509,11 @@ void TRichEdit::PrintTo(QPrinter& Printer, const QString& Title)
     Printer.setDocName(Title);
     // A copy of the document prints its own colours: the screen's, that a
     // dark palette gives, lie over the document's lines and would print too.
+    // Nor the dots of the white space shown.
     const std::unique_ptr<QTextDocument> Own(document()->clone());
+    QTextOption Option = Own->defaultTextOption();
+    Option.setFlags(Option.flags().setFlag(QTextOption::ShowTabsAndSpaces, false));
+    Own->setDefaultTextOption(Option);
     Own->print(&Printer);
 }
 
@@ -530,6 +537,80 @@ TTextAttributes TRichEdit::DefAttributes() const
 void TRichEdit::HideSelection(bool Hide)
 {
     viewport()->setUpdatesEnabled(!Hide);
+}
+
+void TRichEdit::SetMarks(TMarkLayer Layer, QList<QTextEdit::ExtraSelection> Marks)
+{
+    QList<QTextEdit::ExtraSelection>& Own = FMarks[static_cast<int>(Layer)];
+    if (Own.isEmpty() && Marks.isEmpty())
+        return;
+    Own = std::move(Marks);
+    QList<QTextEdit::ExtraSelection> All;
+    for (const QList<QTextEdit::ExtraSelection>& Each : FMarks)
+        All += Each;
+    setExtraSelections(All);
+}
+
+const QList<QTextEdit::ExtraSelection>& TRichEdit::Marks(TMarkLayer Layer) const
+{
+    return FMarks[static_cast<int>(Layer)];
+}
+
+void TRichEdit::SetCurrentLineShown(bool Shown)
+{
+    FCurrentLineShown = Shown;
+    MarkCurrentLine();
+}
+
+namespace {
+
+// A tint of the palette's selection colour on its base: plain on a light
+// palette and on a dark one, and weaker than a selection.
+QColor CurrentLineColour(const QPalette& Palette)
+{
+    constexpr double Tint = 0.12;
+    const QColor Base = Palette.color(QPalette::Base), Highlight = Palette.color(QPalette::Highlight);
+    const auto Mix = [&](double B, double H) { return B + (H - B) * Tint; };
+    return QColor::fromRgbF(static_cast<float>(Mix(Base.redF(), Highlight.redF())),
+                            static_cast<float>(Mix(Base.greenF(), Highlight.greenF())),
+                            static_cast<float>(Mix(Base.blueF(), Highlight.blueF())));
+}
+
+} // namespace
+
+// A piece of a long line is a block of its own: each piece gets a mark.
+void TRichEdit::MarkCurrentLine()
+{
+    QList<QTextEdit::ExtraSelection> Marks;
+    if (FCurrentLineShown) {
+        const QTextBlock First = FirstBlockOfLine(textCursor().block());
+        const QTextBlock End = LastBlockOfLine(First).next();
+        QTextEdit::ExtraSelection Mark;
+        Mark.format.setBackground(CurrentLineColour(palette()));
+        Mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        for (QTextBlock Piece = First; Piece != End; Piece = Piece.next()) {
+            Mark.cursor = QTextCursor(Piece);
+            Marks.push_back(Mark);
+        }
+    }
+    SetMarks(TMarkLayer::CurrentLine, std::move(Marks));
+}
+
+void TRichEdit::SetWhiteSpaceShown(bool Shown)
+{
+    QTextOption Option = document()->defaultTextOption();
+    Option.setFlags(Option.flags().setFlag(QTextOption::ShowTabsAndSpaces, Shown));
+    document()->setDefaultTextOption(Option);
+}
+
+bool TRichEdit::WhiteSpaceShown() const
+{
+    return document()->defaultTextOption().flags().testFlag(QTextOption::ShowTabsAndSpaces);
+}
+
+void TRichEdit::SetKeepIndentation(bool Keep)
+{
+    FTyping->SetKeepIndentation(Keep);
 }
 
 std::vector<TRtfRun> TRichEdit::Runs(int Start, int End) const

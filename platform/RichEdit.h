@@ -171,6 +171,21 @@ public:
     // Keeps the control from painting while a range is re-formatted.
     void HideSelection(bool Hide);
 
+    // Marks drawn over the text (Qt's extra selections): never a format of
+    // the document, never an undo step, never in a copy, a print or a file.
+    // Each layer is set on its own; a later layer is drawn over an earlier.
+    enum class TMarkLayer { CurrentLine, Found, Tags, Count };
+    void SetMarks(TMarkLayer Layer, QList<QTextEdit::ExtraSelection> Marks);
+    const QList<QTextEdit::ExtraSelection>& Marks(TMarkLayer Layer) const;
+    // The caret's line, all its pieces, on a background of its own.
+    void SetCurrentLineShown(bool Shown);
+    // Spaces and tabs drawn as dots and arrows, on the screen only.
+    void SetWhiteSpaceShown(bool Shown);
+    bool WhiteSpaceShown() const;
+    // Enter begins the new line with the blanks that begin the line it
+    // splits, up to the caret.
+    void SetKeepIndentation(bool Keep);
+
     // The document as styled runs, and back: what load, copy and paste use.
     std::vector<TRtfRun> Runs(int Start, int End) const;
     void InsertRuns(const std::vector<TRtfRun>& Runs);
@@ -227,6 +242,9 @@ private:
     std::unique_ptr<TTypingRuns> FTyping;
     std::unique_ptr<TLoadSession> FLoad;
     TScreenColours* FScreenColours = nullptr;
+    QList<QTextEdit::ExtraSelection> FMarks[static_cast<int>(TMarkLayer::Count)];
+    bool FCurrentLineShown = false;
+    void MarkCurrentLine();
     bool FPlainText = false;
     bool FPastingClipboard = false;
     bool FDroppingOwnText = false;

@@ -44,6 +44,18 @@ void EraseNextCharacter(QTextCursor& Cursor)
         Cursor.deleteChar();
 }
 
+// The spaces and tabs that begin the caret's line (its first piece), as far
+// as the selection's start.
+QString IndentationBefore(const QTextCursor& Caret)
+{
+    const QTextBlock First = FirstBlockOfLine(Caret.document()->findBlock(Caret.selectionStart()));
+    const QString Text = First.text().left(Caret.selectionStart() - First.position());
+    qsizetype Length = 0;
+    while (Length < Text.size() && (Text[Length] == u' ' || Text[Length] == u'\t'))
+        ++Length;
+    return Text.left(Length);
+}
+
 bool IsBlank(QChar C)
 {
     return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
@@ -125,9 +137,12 @@ TTypingRuns::TEdit TTypingRuns::EditOf(const QKeyEvent* Event) const
         // Shift+Enter too: Qt's control would put in a line separator, which
         // the file would get as a line break that the control does not count.
         if (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)
-            return {TKind::Typing, Event->text(), [](QTextCursor& C) {
+            return {TKind::Typing, Event->text(), [Keep = FKeepIndentation](QTextCursor& C) {
+                        const QString Indentation = Keep ? IndentationBefore(C) : QString();
                         RemoveSelection(C);
                         C.insertBlock();
+                        if (!Indentation.isEmpty())
+                            C.insertText(Indentation, WithoutFileMark(C.charFormat()));
                     }};
         return {};
     default:

@@ -43,6 +43,9 @@ public:
     // Puts the caret on the side of the separator between two pieces of a
     // long line that the key acts on.
     void StepOverJoin(const QKeyEvent* Event);
+    // Enter begins the new line with the blanks that begin the line it
+    // splits, up to the caret.
+    void SetKeepIndentation(bool Keep) { FKeepIndentation = Keep; }
 
 private:
     enum class TKind { None, Typing, ErasingBack, ErasingForward };
@@ -64,5 +67,6 @@ private:
     QElapsedTimer FClock;
     bool FInKey = false;
     bool FKeyChanged = false;
+    bool FKeepIndentation = false;
     std::vector<QMetaObject::Connection> FWatches;
 };

@@ -237,7 +237,7 @@ TEST_F(Completion, ShownByTheCommandWithNothingTypedItIsAStepOfItsOwn)
     Edit.SetSelStart(3);
     W->Form->Action("EditComplete1")->trigger();
     EXPECT_FALSE(ListShown());
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "No name to complete at the caret");
+    EXPECT_EQ(W->Form->Note(), "No name to complete at the caret");
 }
 
 TEST_F(Completion, MovingTheCaretOutOfTheWordClosesTheList)
@@ -303,7 +303,7 @@ TEST_F(Completion, TurnedOffInTheSettingsNothingIsOffered)
     EXPECT_FALSE(ListShown());
     QTest::keyClick(&Edit, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_FALSE(ListShown());
-    EXPECT_TRUE(W->Form->statusBar()->currentMessage().contains("Completion=off"));
+    EXPECT_TRUE(W->Form->Note().contains("Completion=off"));
     QTest::keyClick(&Edit, Qt::Key_Return);
     EXPECT_EQ(Shown(), "<body>\n<di\n|");
 }

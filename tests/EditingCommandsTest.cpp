@@ -534,7 +534,7 @@ TEST(FindAndReplace, ReplaceAllWithTheCaretInALongLine)
     const int Count = static_cast<int>(Line.count("a>"));
     EXPECT_EQ(E.Text(), "<p>x</p>\n" + QString(Line).replace("a>", "<i>") + "\n");
     EXPECT_EQ(E.TextIndexOf(E.SelStart()), static_cast<int>(E.Text().lastIndexOf("<i>")) + 3);
-    EXPECT_EQ(W.Form->statusBar()->currentMessage(), QString("Replaced %1 occurrences.").arg(Count));
+    EXPECT_EQ(W.Form->Note(), QString("Replaced %1 occurrences.").arg(Count));
 }
 
 // The options beside the two boxes: backwards, round the end, regular
@@ -621,7 +621,7 @@ TEST(FindAndReplace, SearchesBackwardsRoundTheEndAndForPatterns)
         SetDocument(E, Row.Text, Row.SelStart);
         Select(E, Row.SelStart, Row.SelLength);
         W.Messages.clear();
-        W.Form->statusBar()->clearMessage();
+        W.Form->ShowNote({});
         Dialog.FindEdit->setText(Row.Search);
         Dialog.ReplaceEdit->setText(Row.Replacement);
         SetBoxes(Dialog, Row.Boxes);
@@ -632,7 +632,7 @@ TEST(FindAndReplace, SearchesBackwardsRoundTheEndAndForPatterns)
         EXPECT_EQ(E.SelStart(), Row.ResultStart);
         EXPECT_EQ(E.SelLength(), Row.ResultLength);
         EXPECT_EQ(W.Messages.join('\n'), Row.Message);
-        EXPECT_EQ(W.Form->statusBar()->currentMessage(), Row.Note);
+        EXPECT_EQ(W.Form->Note(), Row.Note);
     }
 }
 
@@ -693,8 +693,11 @@ TEST(FindAndReplace, F3AndShiftF3SearchAgainWithoutTheDialog)
         EXPECT_EQ(E.SelStart(), Key.SelStart);
         EXPECT_EQ(E.SelLength(), 3);
     }
+    // No further match is said in the status bar, with no box to close.
     QTest::keyClick(&E, Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(W.Messages.join('\n'), "Error: Could not find \"one\" in Editor.");
+    EXPECT_TRUE(W.Messages.isEmpty()) << W.Messages.join('\n').toStdString();
+    EXPECT_EQ(W.Form->Note(), "Could not find \"one\" in Editor.");
+    EXPECT_EQ(E.SelStart(), 0);
     EXPECT_FALSE(W.Form->FindDialog1().isVisible());
 
     // The replace dialog's search, once used, is the one F3 repeats.

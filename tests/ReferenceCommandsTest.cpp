@@ -173,7 +173,7 @@ TEST_F(ReferenceCommands, NothingToDoIsSaidInTheStatusBar)
         TRichEdit& Edit = Open(Page);
         const QString Before = Edit.Text();
         Run(Case.Command);
-        EXPECT_EQ(W->Form->statusBar()->currentMessage(), Case.Expected);
+        EXPECT_EQ(W->Form->Note(), Case.Expected);
         EXPECT_EQ(Edit.Text(), Before);
         EXPECT_FALSE(Edit.document()->isUndoAvailable());
         EXPECT_TRUE(W->Messages.isEmpty()) << "no message box";

@@ -78,7 +78,7 @@ protected:
         return Text.insert(Cursor.selectionStart(), '[');
     }
 
-    QString Note() const { return W->Form->statusBar()->currentMessage(); }
+    QString Note() const { return W->Form->Note(); }
 
     void Run(const char* Action)
     {

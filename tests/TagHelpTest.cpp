@@ -74,7 +74,7 @@ protected:
     {
         QCoreApplication::processEvents();
         QStringList Shown;
-        for (const QTextEdit::ExtraSelection& Mark : W->Editor().extraSelections())
+        for (const QTextEdit::ExtraSelection& Mark : W->Editor().Marks(TRichEdit::TMarkLayer::Tags))
             Shown << QString("%1-%2").arg(Mark.cursor.selectionStart()).arg(Mark.cursor.selectionEnd());
         return Shown;
     }
@@ -228,7 +228,7 @@ TEST_F(TagHelp, MatchingTagGoesToThePartnerAndBack)
     EXPECT_EQ(Shown(), "<div>\n<p>xy</p>\n<div>y</div>\n|</div>");
     Edit.SetSelStart(10);  // between "x" and "y"
     Press();
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "The caret is in no tag");
+    EXPECT_EQ(W->Form->Note(), "The caret is in no tag");
     EXPECT_EQ(Edit.textCursor().position(), 10);
 }
 
@@ -247,7 +247,7 @@ TEST_F(TagHelp, SelectElementSelectsTheElementThenTheOneAroundIt)
     EXPECT_EQ(Selected(), "<body>\n<ul>\n<li>a <b>xy</b>\n<li>b\n</ul>\n</body>");
     Press();
     EXPECT_EQ(Selected(), "<body>\n<ul>\n<li>a <b>xy</b>\n<li>b\n</ul>\n</body>");
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "No element holds the selection");
+    EXPECT_EQ(W->Form->Note(), "No element holds the selection");
     // With the caret in a tag, that tag's element.
     Edit.SetSelStart(static_cast<int>(Edit.Text().indexOf("</ul>")) + 2);
     Press();
@@ -261,7 +261,7 @@ TEST_F(TagHelp, UnderTheClassicColouringTheCommandsSaySo)
     EXPECT_EQ(Marks(), QStringList());
     W->Form->Action("EditMatchingTag1")->trigger();
     EXPECT_EQ(Edit.textCursor().position(), 2);
-    EXPECT_TRUE(W->Form->statusBar()->currentMessage().contains("page colouring"));
+    EXPECT_TRUE(W->Form->Note().contains("page colouring"));
     QTest::keyClicks(&Edit, "</");
     EXPECT_EQ(Edit.Text(), "<d</iv></div>");
 }
