@@ -3,6 +3,8 @@
 // notes in the status bar that are shown whole and go, and a page named at
 // start-up that cannot be opened.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QSettings>
 #include <QStatusBar>
@@ -283,6 +285,42 @@ TEST(EverydayCommands, APageRefusedAtStartUpLeavesTheWindowWithANewDocument)
     EXPECT_EQ(W.Form->FileName(), "Untitled");
     EXPECT_TRUE(W.Editor().Text().contains("<html>")) << "the new document's template";
     EXPECT_FALSE(W.Editor().Modified());
+}
+
+} // namespace
+
+namespace {
+
+// The letter behind the "&" of a caption, in lower case; none for none.
+QChar AccessKeyOf(const QString& Caption)
+{
+    for (qsizetype At = Caption.indexOf(u'&'); At >= 0 && At + 1 < Caption.size(); At = Caption.indexOf(u'&', At + 2))
+        if (Caption[At + 1] != u'&')
+            return Caption[At + 1].toLower();
+    return {};
+}
+
+// Each letter once among Items, and so in each menu they open.
+int ExpectAccessKeysOnce(const QString& Where, const QList<QAction*>& Items)
+{
+    int Menus = 1;
+    QMap<QChar, QStringList> Keys;
+    for (const QAction* Item : Items) {
+        if (const QChar Key = AccessKeyOf(Item->text()); !Key.isNull())
+            Keys[Key] << Item->text();
+        if (const QMenu* Sub = Item->menu())
+            Menus += ExpectAccessKeysOnce(Sub->title(), Sub->actions());
+    }
+    for (auto It = Keys.cbegin(); It != Keys.cend(); ++It)
+        EXPECT_EQ(It.value().size(), 1) << Where.toStdString() << ": \"" << QString(It.key()).toStdString()
+                                        << "\" in " << It.value().join(", ").toStdString();
+    return Menus;
+}
+
+TEST(EverydayCommands, NoMenuUsesALetterTwiceAsItsAccessKey)
+{
+    TEditorWindow W;
+    EXPECT_GE(ExpectAccessKeysOnce("the menu bar", W.Form->menuBar()->actions()), 6);
 }
 
 } // namespace
