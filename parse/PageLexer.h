@@ -60,6 +60,8 @@ public:
     bool InScript() const { return FMode == TMode::Script && !FPlainScript; }
     // Inside a "<!--" comment.
     bool InComment() const { return FMode == TMode::Comment; }
+    // In the text of a <script> element, whatever its type.
+    bool InScriptElement() const { return FMode == TMode::Script; }
     char TagQuote() const
     {
         if (!InTag())
