@@ -56,6 +56,7 @@ TFindDialog::TFindDialog(QWidget* Parent, const QString& Caption) : QDialog(Pare
     RegularExpressionBox = NewBox(this, "RegularExpressionBox", "Regular e&xpression");
     RegularExpressionBox->setToolTip("In the replacement, \\1 to \\9 stand for the groups matched, \\0 for the "
                                      "whole match and \\\\ for a backslash");
+    HighlightAllBox = NewBox(this, "HighlightAllBox", "&Highlight all");
     FindNextBtn = NewButton(this, "FindNextBtn", "&Find Next");
     FindNextBtn->setDefault(true);
     CancelBtn = NewButton(this, "CancelBtn", "Cancel");
@@ -68,11 +69,12 @@ TFindDialog::TFindDialog(QWidget* Parent, const QString& Caption) : QDialog(Pare
     FLayout->addWidget(BackwardsBox, 4, 0, 1, 2);
     FLayout->addWidget(WrapAroundBox, 5, 0, 1, 2);
     FLayout->addWidget(RegularExpressionBox, 6, 0, 1, 2);
+    FLayout->addWidget(HighlightAllBox, 7, 0, 1, 2);
     FButtons = new QVBoxLayout;
     FButtons->addWidget(FindNextBtn);
     FButtons->addWidget(CancelBtn);
     FButtons->addStretch();
-    FLayout->addLayout(FButtons, 0, 2, 8, 1);
+    FLayout->addLayout(FButtons, 0, 2, 9, 1);
 
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(FindNextBtn, &QPushButton::clicked, this, [this] {

@@ -44,6 +44,8 @@ public:
     QCheckBox* BackwardsBox = nullptr;
     QCheckBox* WrapAroundBox = nullptr;
     QCheckBox* RegularExpressionBox = nullptr;
+    // Every match in the page marked as Find Next finds one.
+    QCheckBox* HighlightAllBox = nullptr;
     QPushButton* FindNextBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

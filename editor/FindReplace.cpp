@@ -1,5 +1,6 @@
 #include "editor/FindReplace.h"
 
+#include <QCheckBox>
 #include <QScopeGuard>
 #include <QTextCursor>
 
@@ -67,6 +68,40 @@ void TFindReplace::Select(const TMatch& Match)
 void TFindReplace::Find(const TFindDialog& Dialog)
 {
     Find(RequestOf(Dialog));
+    MarkAll(Dialog);
+}
+
+void TFindReplace::MarkAll(const TFindDialog& Dialog)
+{
+    QList<QTextEdit::ExtraSelection> Marks;
+    if (Dialog.HighlightAllBox->isChecked() && !Dialog.FindText().isEmpty()) {
+        Marks = MatchMarks(RequestOf(Dialog));
+        if (Marks.size() >= MostMarked)
+            FReport(QString("The first %L1 matches are highlighted.").arg(MostMarked));
+    }
+    FEditor.SetMarks(TRichEdit::TMarkLayer::Found, std::move(Marks));
+}
+
+// The matches from the start of the page on, forward, as Find Next finds
+// them one after another.
+QList<QTextEdit::ExtraSelection> TFindReplace::MatchMarks(TSearchRequest Request) const
+{
+    Request.Options.setFlag(frBackwards, false);
+    Request.Options.setFlag(frWrapAround, false);
+    const QTextDocument& Document = *FEditor.document();
+    QTextEdit::ExtraSelection Mark;
+    Mark.format.setBackground(QColor(255, 190, 0, 110));
+    QList<QTextEdit::ExtraSelection> Marks;
+    for (TMatch Match = FindMatch(Document, Request, 0); Match.Found() && Marks.size() < MostMarked;
+         Match = FindMatch(Document, Request, Match.End)) {
+        Mark.cursor = QTextCursor(FEditor.document());
+        Mark.cursor.setPosition(Match.Start);
+        Mark.cursor.setPosition(Match.End, QTextCursor::KeepAnchor);
+        Marks.push_back(Mark);
+        if (Match.End <= Match.Start)
+            break;
+    }
+    return Marks;
 }
 
 // With no dialog open to answer, no further match is a note, not a box to
@@ -116,6 +151,7 @@ void TFindReplace::Replace(const TReplaceDialog& Dialog)
     }
     if (Request.Options.testFlag(frReplaceAll))
         ReplaceAll(Request, Dialog.ReplaceText());
+    MarkAll(Dialog);
 }
 
 // One pass over the document, coloured as the live colouring would colour

@@ -29,12 +29,19 @@ public:
     // Replace or Replace All, as the dialog's last pressed button says.
     void Replace(const TReplaceDialog& Dialog);
 
+    // Marks every match of the dialog's search in the page when its
+    // Highlight all box is ticked, the first MostMarked of them; takes the
+    // marks away otherwise.
+    void MarkAll(const TFindDialog& Dialog);
+    static constexpr int MostMarked = 10000;
+
     static QString NotFoundMessage(const QString& SearchText);
     static QString WrappedMessage(bool Backwards);
     static QString ReplacedMessage(int Count);
 
 private:
     void Find(const TSearchRequest& Request);
+    QList<QTextEdit::ExtraSelection> MatchMarks(TSearchRequest Request) const;
     TMatch Search(const TSearchRequest& Request) const;
     void Select(const TMatch& Match);
     void ReplaceAt(const TMatch& Match, const TSearchRequest& Request, const QString& Replacement);

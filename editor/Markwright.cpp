@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -434,8 +435,14 @@ void THtmlForm::CreateDialogs()
     FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring,
                                                   [this](const QString& Note) { ShowNote(Note); });
     FLastFindDialog = FFindDialog1;
-    for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)})
+    for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)}) {
         connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
+        // The highlights go with the dialog, and follow its box at once.
+        connect(Dialog->HighlightAllBox, &QCheckBox::toggled, this,
+                [this, Dialog] { Guarded(this, [&] { FFindReplace->MarkAll(*Dialog); }); });
+        connect(Dialog, &QDialog::finished, this,
+                [this] { FEditor->SetMarks(TRichEdit::TMarkLayer::Found, {}); });
+    }
     connect(FReplaceDialog1, &TReplaceDialog::Replace, this,
             [this] { Guarded(this, [&] { ReplaceDialog1Replace(FReplaceDialog1); }); });
 }

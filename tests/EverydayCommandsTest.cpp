@@ -3,6 +3,9 @@
 // notes in the status bar that are shown whole and go, and a page named at
 // start-up that cannot be opened.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorWindow.h"
+#include "editor/FindDialogs.h"
+#include "editor/FindReplace.h"
 #include "editor/Markwright.h"
 #include "editor/StatusNote.h"
 #include "platform/LongLines.h"
@@ -321,6 +326,59 @@ TEST(EverydayCommands, NoMenuUsesALetterTwiceAsItsAccessKey)
 {
     TEditorWindow W;
     EXPECT_GE(ExpectAccessKeysOnce("the menu bar", W.Form->menuBar()->actions()), 6);
+}
+
+// [start, end) of each mark of the matches.
+QList<QPair<int, int>> FoundMarks(const TRichEdit& Edit)
+{
+    QList<QPair<int, int>> Marks;
+    for (const QTextEdit::ExtraSelection& Mark : Edit.Marks(TRichEdit::TMarkLayer::Found))
+        Marks.push_back({Mark.cursor.selectionStart(), Mark.cursor.selectionEnd()});
+    return Marks;
+}
+
+TEST(EverydayCommands, HighlightAllMarksEveryMatchAsTheSearchFindsThem)
+{
+    TEditorWindow W;
+    TRichEdit& Edit = W.Editor();
+    SetDocument(Edit, "Cat cat concat cat.", 0);
+    TFindDialog& Dialog = W.Form->FindDialog1();
+    W.Form->Action("EditFind1")->trigger();
+    Dialog.FindEdit->setText("cat");
+    Dialog.HighlightAllBox->setChecked(true);
+    EXPECT_EQ(FoundMarks(Edit), (QList<QPair<int, int>>{{0, 3}, {4, 7}, {11, 14}, {15, 18}})) << "at once";
+    Dialog.MatchCaseBox->setChecked(true);
+    Dialog.WholeWordBox->setChecked(true);
+    QTest::mouseClick(Dialog.FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(FoundMarks(Edit), (QList<QPair<int, int>>{{4, 7}, {15, 18}}));
+    EXPECT_EQ(Edit.SelStart(), 4) << "Find Next still selects the next one";
+    EXPECT_FALSE(Edit.CanUndo());
+    EXPECT_FALSE(Edit.Modified());
+
+    Dialog.HighlightAllBox->setChecked(false);
+    EXPECT_TRUE(FoundMarks(Edit).isEmpty());
+    Dialog.HighlightAllBox->setChecked(true);
+    ASSERT_EQ(FoundMarks(Edit).size(), 2);
+    Dialog.reject();
+    EXPECT_TRUE(FoundMarks(Edit).isEmpty()) << "the marks go with the dialog";
+    Dialog.HighlightAllBox->setChecked(false);
+    Dialog.MatchCaseBox->setChecked(false);
+    Dialog.WholeWordBox->setChecked(false);
+}
+
+TEST(EverydayCommands, HighlightAllStopsAtItsMostAndSaysSo)
+{
+    TEditorWindow W;
+    TRichEdit& Edit = W.Editor();
+    SetDocument(Edit, QString("ab ").repeated(TFindReplace::MostMarked + 5), 0);
+    TFindDialog& Dialog = W.Form->FindDialog1();
+    W.Form->Action("EditFind1")->trigger();
+    Dialog.FindEdit->setText("ab");
+    Dialog.HighlightAllBox->setChecked(true);
+    EXPECT_EQ(FoundMarks(Edit).size(), TFindReplace::MostMarked);
+    EXPECT_EQ(W.Form->Note(), QString("The first %L1 matches are highlighted.").arg(TFindReplace::MostMarked));
+    Dialog.HighlightAllBox->setChecked(false);
+    Dialog.reject();
 }
 
 } // namespace
