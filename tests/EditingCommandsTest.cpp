@@ -668,7 +668,7 @@ TEST(FindAndReplace, TheNewBoxesStartClearAndEachHasAnAltKeyOfItsOwn)
             EXPECT_TRUE(Keys.insert(Caption.at(Amp + 1).toLower()).second) << Caption.toStdString();
         }
     }
-    EXPECT_EQ(Keys.size(), 8u);
+    EXPECT_EQ(Keys.size(), 9u);
 }
 
 TEST(FindAndReplace, F3AndShiftF3SearchAgainWithoutTheDialog)

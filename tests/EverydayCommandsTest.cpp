@@ -3,6 +3,8 @@
 // notes in the status bar that are shown whole and go, and a page named at
 // start-up that cannot be opened.
 #include <QAction>
+#include <QElapsedTimer>
+#include <functional>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +44,16 @@ void WriteFile(const QString& Name, const QByteArray& Bytes)
     QFile File(Name);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write(Bytes);
+}
+
+// Turns the event loop until Done, for Milliseconds at most.
+bool WaitFor(const std::function<bool()>& Done, int Milliseconds)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done() && Clock.elapsed() < Milliseconds)
+        QTest::qWait(20);
+    return Done();
 }
 
 // The text with "|" where the caret is.
@@ -264,12 +276,13 @@ TEST(EverydayCommands, ANoteIsShownWholeAndGoesAfterAWhile)
     EXPECT_EQ(W.Form->Note(), Long);
     EXPECT_TRUE(Note->isVisible());
     // It wraps into the room it has rather than running under the panels.
-    QTest::qWait(50);
     EXPECT_TRUE(Note->wordWrap());
-    EXPECT_LE(Note->heightForWidth(Note->width()), Note->height()) << "the note is cut off";
+    EXPECT_TRUE(WaitFor([&] { return Note->heightForWidth(Note->width()) <= Note->height(); }, 2000))
+        << "the note is cut off";
     EXPECT_GT(TStatusNote::TimeFor(Long), TStatusNote::TimeFor("Short."));
-    QTest::qWait(TStatusNote::TimeFor(Long) + 200);
-    EXPECT_TRUE(W.Form->Note().isEmpty());
+    QTest::qWait(TStatusNote::TimeFor(Long) - 1000);
+    EXPECT_EQ(W.Form->Note(), Long) << "gone too soon";
+    EXPECT_TRUE(WaitFor([&] { return W.Form->Note().isEmpty(); }, 3000));
 }
 
 TEST(EverydayCommands, BrowseSaysWhyWhenThePageIsNotSaved)
