@@ -19,7 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugins at run time, where dpkg-shlibdeps cannot see
 # them; without one the editor cannot open a window.
 if(Qt6_FOUND)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  # Hunspell's library is found by dpkg-shlibdeps; a dictionary for it is
+  # not, and without one nothing is spelled.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, hunspell-en-us | hunspell-dictionary")
   # The theme that finds the installed icon; the window has its own copy.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS hicolor-icon-theme)
 endif()

@@ -23,12 +23,15 @@ markwright_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# What building the program needs.
-MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev)
+# What building the program needs; Hunspell checks the spelling, found
+# through pkg-config.
+MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev pkg-config libhunspell-dev)
 # What the tests add: GoogleTest, Google Benchmark, clang's fuzzer and
 # sanitizer runtimes, a display server for the window tests, and setfacl for
 # the test that a save keeps a file's access control list.
 MARKWRIGHT_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth poppler-utils acl)
+# The dictionary that the spelling tests read.
+MARKWRIGHT_TEST_PACKAGES+=(hunspell-en-us)
 # What the checks of the installed program and the Debian package add: the
 # desktop's validators for the menu entry, the metadata and the file type,
 # the manual pages' formatter, the hicolor theme's index, and dpkg-shlibdeps.

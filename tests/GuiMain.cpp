@@ -38,6 +38,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir State;
     qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
+    // The user's own words (the spelling) and other data stay out of the user's folder too.
+    qputenv("XDG_DATA_HOME", (State.path() + "/data").toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshStateFolder(State.path()));
     QApplication Application(argc, argv);
