@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -29,10 +30,12 @@
 #include "editor/PageCompletion.h"
 #include "editor/StatusNote.h"
 #include "editor/PageTagHelp.h"
+#include "editor/PageSpelling.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/FileCharacters.h"
 #include "platform/LineNumbers.h"
+#include "platform/Speller.h"
 #include "platform/PageText.h"
 #include "platform/Settings.h"
 #include "platform/State.h"
@@ -81,7 +84,7 @@ void THtmlForm::CreateDesktopParts()
     connect(FRecentMenu, &QMenu::aboutToShow, this, &THtmlForm::FillRecentFilesMenu);
 
     for (const char* Toggle : {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1",
-                               "ViewClassicColouring1"})
+                               "ViewClassicColouring1", "ViewSpelling1"})
         Action(Toggle)->setCheckable(true);
     // The settings choose the colouring ("Colouring=classic" under
     // [Markwright]); the View menu's choice, once made, is remembered.
@@ -91,6 +94,7 @@ void THtmlForm::CreateDesktopParts()
     Action("ViewWordWrap1")->setChecked(TProgramState::Value(WordWrapKey, true).toBool());
     Action("ViewCurrentLine1")->setChecked(TProgramState::Value(CurrentLineKey, true).toBool());
     Action("ViewWhiteSpace1")->setChecked(TProgramState::Value(WhiteSpaceKey, false).toBool());
+    Action("ViewSpelling1")->setChecked(TProgramState::Value("View/Spelling", true).toBool());
     ViewLineNumbers1Execute(nullptr);
     ViewWordWrap1Execute(nullptr);
     ViewCurrentLine1Execute(nullptr);
@@ -229,7 +233,9 @@ void THtmlForm::FollowColouring(const QString& FileName)
     FTagHelp = nullptr;
     FTagEdits = nullptr;
     FCompletion = nullptr;
+    FSpelling = nullptr;
     FEditor->SetMarks(TRichEdit::TMarkLayer::Tags, {});
+    FEditor->SetMarks(TRichEdit::TMarkLayer::Spelling, {});
     delete std::exchange(FPageColouring, nullptr);
     if (Page) {
         FPageColouring = new TPageColouring(*FEditor);
@@ -241,7 +247,65 @@ void THtmlForm::FollowColouring(const QString& FileName)
         // "Completion=off" under [Markwright] offers no names as one types.
         if (!TPageCompletion::OffBy(ReadSetting("Markwright", "Completion")))
             FCompletion = new TPageCompletion(*FEditor, *FPageColouring);
+        AttachSpelling();
     }
+}
+
+// The page's language (<html lang>) where a dictionary has it, else the
+// setting "SpellingLanguage=" under [Markwright], else the desktop's.
+void THtmlForm::AttachSpelling()
+{
+    delete std::exchange(FSpelling, nullptr);
+    FEditor->SetMarks(TRichEdit::TMarkLayer::Spelling, {});
+    if (!FPageColouring || !Action("ViewSpelling1")->isChecked())
+        return;
+    if (FEditor->Loading()) {
+        // The language is read from the page once it is in.
+        auto* Once = new QObject(FPageColouring);
+        connect(FEditor, &TRichEdit::LoadingChanged, Once, [this, Once](bool Loading) {
+            if (Loading)
+                return;
+            delete Once;
+            AttachSpelling();
+        });
+        return;
+    }
+    const QList<TDictionary> Installed = InstalledDictionaries();
+    QString Language;
+    for (const QString& Asked : {TPageSpelling::PageLanguage(FEditor->Page().TextBetween(0, std::min(FEditor->TextLength(), 20000))),
+                                 ReadSetting("Markwright", "SpellingLanguage"), QLocale::system().name(),
+                                 // the C locale's language is English
+                                 QString(QLocale::system().language() == QLocale::C ? "en_US" : "")})
+        if (Language.isEmpty())
+            Language = DictionaryLanguageFor(Asked, Installed);
+    std::shared_ptr<TSpeller>& Speller = FSpellers[Language];
+    if (!Speller)
+        Speller = std::make_shared<TSpeller>(Language.isEmpty() ? QLocale::system().name() : Language);
+    if (!Speller->Ok()) {
+        ShowNote(Speller->Error());
+        return;
+    }
+    FSpelling = new TPageSpelling(*FEditor, *FPageColouring, Speller);
+}
+
+void THtmlForm::ViewSpelling1Execute(QObject* Sender)
+{
+    if (Sender)
+        TProgramState::SetValue("View/Spelling", Action("ViewSpelling1")->isChecked());
+    AttachSpelling();
+}
+
+void THtmlForm::EditNextMisspelling1Execute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FSpelling) {
+        ShowNote(FPageColouring ? tr("Spelling is off, or no dictionary is installed")
+                                : tr("Spelling is checked in HTML pages"));
+        return;
+    }
+    const QString Note = FSpelling->GoToNext();
+    if (!Note.isEmpty())
+        ShowNote(Note);
 }
 
 void THtmlForm::EditMatchingTag1Execute(QObject* Sender)

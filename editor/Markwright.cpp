@@ -39,6 +39,7 @@
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
 #include "editor/PageColouring.h"
+#include "editor/PageSpelling.h"
 #include "editor/Pictures.h"
 #include "editor/Template.h"
 #include "platform/Clipboard.h"
@@ -174,6 +175,12 @@ const TActionRow ActionTable[] = {
     {"EditFromReferences1", "Edit", "References to &Characters",
      "References to Characters|Write the character references in the selection as the characters they stand for",
      -1, "", &THtmlForm::EditFromReferences1Execute},
+    {"EditNextMisspelling1", "Edit", "Next Spelling Mista&ke",
+     "Next Spelling Mistake|Select the next word that the spelling underlines", -1, "F7",
+     &THtmlForm::EditNextMisspelling1Execute},
+    {"ViewSpelling1", "View", "Check S&pelling",
+     "Check Spelling|Underline the misspelled words of the page's text, comments and the values a reader is shown", -1,
+     "", &THtmlForm::ViewSpelling1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -182,11 +189,11 @@ const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveA
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
-                                "EditComplete1", "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
+                                "EditComplete1", "EditNextMisspelling1", "-", "EditExpandAbbreviation1", "EditToggleComment1", "EditWrapTag1",
                                 "EditRemoveTags1"};
 // A menu of its own in the Edit menu.
 const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
-const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "-",
+const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "-",
                                 "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -558,6 +565,8 @@ void THtmlForm::ShowEditorMenu(const QPoint& Position)
 {
     QMenu Menu(this);
     AddActions(Menu, EditorMenu, FActions);
+    if (FSpelling)
+        FSpelling->AddToMenu(Menu, FEditor->cursorForPosition(Position).position());
     Menu.exec(FEditor->viewport()->mapToGlobal(Position));
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/RichEdit.h"
@@ -30,6 +31,8 @@ class TPageTagHelp;
 class TStatusNote;
 class TPageTagEdits;
 class TPageCompletion;
+class TPageSpelling;
+class TSpeller;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -88,6 +91,8 @@ public:
     void ViewWordWrap1Execute(QObject* Sender);
     void ViewCurrentLine1Execute(QObject* Sender);
     void ViewWhiteSpace1Execute(QObject* Sender);
+    void ViewSpelling1Execute(QObject* Sender);
+    void EditNextMisspelling1Execute(QObject* Sender);
     void ViewClassicColouring1Execute(QObject* Sender);
     // The partner of the tag at the caret; the element around the selection.
     void EditMatchingTag1Execute(QObject* Sender);
@@ -224,6 +229,11 @@ private:
     QString FLastWrapTag = "a href=\"\"";
     // Its completion of names, owned by it; none when the settings turn it off.
     TPageCompletion* FCompletion = nullptr;
+    // The spelling of an HTML page, and the checkers opened so far by
+    // language: the words ignored stay ignored for the session.
+    void AttachSpelling();
+    TPageSpelling* FSpelling = nullptr;
+    std::map<QString, std::shared_ptr<TSpeller>> FSpellers;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;

@@ -174,7 +174,7 @@ public:
     // Marks drawn over the text (Qt's extra selections): never a format of
     // the document, never an undo step, never in a copy, a print or a file.
     // Each layer is set on its own; a later layer is drawn over an earlier.
-    enum class TMarkLayer { CurrentLine, Found, Tags, Count };
+    enum class TMarkLayer { CurrentLine, Found, Tags, Spelling, Count };
     void SetMarks(TMarkLayer Layer, QList<QTextEdit::ExtraSelection> Marks);
     const QList<QTextEdit::ExtraSelection>& Marks(TMarkLayer Layer) const;
     // The caret's line, all its pieces, on a background of its own.

@@ -272,6 +272,10 @@ const TActionCase Actions[] = {
      "Write the selected characters as numeric character references (\"&#xE9;\")", false, ""},
     {"EditFromReferences1", "Edit", "References to &Characters", "References to Characters",
      "Write the character references in the selection as the characters they stand for", false, ""},
+    {"EditNextMisspelling1", "Edit", "Next Spelling Mista&ke", "Next Spelling Mistake",
+     "Select the next word that the spelling underlines", false, "F7"},
+    {"ViewSpelling1", "View", "Check S&pelling", "Check Spelling",
+     "Underline the misspelled words of the page's text, comments and the values a reader is shown", false, ""},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -340,11 +344,12 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
          "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 FileReload1 - LaunchBrowser - FilePrintPreview1 FilePrintCmd - FileExit1"},
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
-         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 EditComplete1 - "
-         "EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1 EditReferencesMenu1"},
+         "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 EditComplete1 "
+         "EditNextMisspelling1 - EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1 EditReferencesMenu1"},
         {"EditReferences1", "C&haracter References",
          "EditToNamedReferences1 EditToNumericReferences1 EditFromReferences1"},
-        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 - ViewClassicColouring1"},
+        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 - "
+                           "ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Help1", "&Help", "HelpAbout1"},
     };

@@ -1,0 +1,240 @@
+// The spelling in the window: red waves under exactly the misspelled words a
+// reader reads, gone when the word is mended, added to the user's words or
+// ignored; the context menu's suggestions; the next mistake; and never a
+// change to the document, its undo steps or its modified state.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "EditorWindow.h"
+#include "Loading.h"
+#include "editor/PageColouring.h"
+#include "editor/PageSpelling.h"
+#include "platform/RichEdit.h"
+#include "platform/Speller.h"
+#include "platform/State.h"
+
+namespace {
+
+const char* const Page =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en-US\">\n"
+    "<head><title>Teh title</title>\n"
+    "<meta name=\"description\" content=\"A pagge about words\">\n"
+    "<style>.mispeled { colr: red }</style>\n"
+    "<script>var strnig = 'wrongg';</script>\n"
+    "</head>\n"
+    "<body>\n"
+    "<dvi class=\"clas\">Helo wrold, visit http://exmaple.com/pagge now.</dvi>\n"
+    "<img src=\"fotograph.png\" alt=\"A fotograph of caf&eacute;s\">\n"
+    "<!-- a coment -->\n"
+    "<#speshul tag> &nbspp; fine\n"
+    "</body>\n"
+    "</html>\n";
+
+class Spelling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        TProgramState::SetValue("View/ClassicColouring", false);
+        TProgramState::SetValue("View/Spelling", true);
+        QFile::remove(PersonalWordsFile());
+        // No completion list to take the keys typed.
+        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+        Settings.setValue("Markwright/Completion", "off");
+    }
+
+    TRichEdit& Open(const QString& Text)
+    {
+        const QString Name = Dir.filePath("page.htm");
+        QFile File(Name);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(Text.toUtf8());
+        File.close();
+        W = std::make_unique<TEditorWindow>(QStringList{Name});
+        TRichEdit& Edit = W->Editor();
+        WaitForTheLoad(Edit);
+        QCoreApplication::processEvents();
+        Checker()->Finish();
+        return Edit;
+    }
+
+    TPageSpelling* Checker() const
+    {
+        auto* Checker = W->Editor().findChild<TPageSpelling*>();
+        EXPECT_NE(Checker, nullptr) << "an HTML page is spelled";
+        return Checker;
+    }
+
+    // The underlined words, in order.
+    QStringList Marked() const
+    {
+        QCoreApplication::processEvents();
+        if (TPageSpelling* C = Checker())
+            C->Finish();
+        QStringList Words;
+        for (const QTextEdit::ExtraSelection& Mark : W->Editor().Marks(TRichEdit::TMarkLayer::Spelling))
+            Words << Mark.cursor.selectedText();
+        return Words;
+    }
+
+    QAction* MenuItem(QMenu& Menu, const QString& Begins)
+    {
+        for (QAction* Item : Menu.actions())
+            if (Item->text().startsWith(Begins))
+                return Item;
+        return nullptr;
+    }
+
+    int PositionOf(const QString& Text) const { return static_cast<int>(W->Editor().Text().indexOf(Text)); }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TEditorWindow> W;
+};
+
+TEST_F(Spelling, UnderlinesExactlyTheMisspelledWordsAReaderReads)
+{
+    TRichEdit& Edit = Open(Page);
+    EXPECT_EQ(Marked(), (QStringList{"Teh", "pagge", "Helo", "wrold", "fotograph", "coment"}));
+    ASSERT_FALSE(Edit.Marks(TRichEdit::TMarkLayer::Spelling).isEmpty());
+    const QTextCharFormat Look = Edit.Marks(TRichEdit::TMarkLayer::Spelling).first().format;
+    EXPECT_EQ(Look.underlineStyle(), QTextCharFormat::SpellCheckUnderline);
+    EXPECT_EQ(Look.underlineColor(), QColor(Qt::red));
+    EXPECT_EQ(Checker()->Speller().Language(), "en_US");
+}
+
+TEST_F(Spelling, NeverChangesTheDocument)
+{
+    TRichEdit& Edit = Open(Page);
+    ASSERT_FALSE(Marked().isEmpty());
+    EXPECT_EQ(Edit.Text(), QString(Page));
+    EXPECT_FALSE(Edit.document()->isModified());
+    EXPECT_EQ(Edit.document()->availableUndoSteps(), 0);
+    for (QTextBlock Block = Edit.document()->begin(); Block.isValid(); Block = Block.next())
+        for (const QTextLayout::FormatRange& Range : Block.textFormats())
+            EXPECT_NE(Range.format.underlineStyle(), QTextCharFormat::SpellCheckUnderline) << Block.text().toStdString();
+}
+
+TEST_F(Spelling, FollowsTyping)
+{
+    TRichEdit& Edit = Open(Page);
+    // Mend "wrold": select it and type the word.
+    QTextCursor Select = Edit.textCursor();
+    Select.setPosition(PositionOf("wrold"));
+    Select.setPosition(PositionOf("wrold") + 5, QTextCursor::KeepAnchor);
+    Edit.setTextCursor(Select);
+    Edit.setFocus();
+    QTest::keyClicks(&Edit, "world");
+    EXPECT_EQ(Marked(), (QStringList{"Teh", "pagge", "Helo", "fotograph", "coment"}));
+    // A new mistake, and one that a new line break makes.
+    Edit.SetSelStart(PositionOf("now."));
+    QTest::keyClicks(&Edit, "agian ");
+    EXPECT_TRUE(Marked().contains("agian"));
+    // Typing "<script>" before the paragraph makes its words a script's.
+    Edit.SetSelStart(PositionOf("<dvi"));
+    QTest::keyClicks(&Edit, "<script>");
+    EXPECT_EQ(Marked(), (QStringList{"Teh", "pagge"}));
+}
+
+TEST_F(Spelling, TheMenuMendsAddsAndIgnores)
+{
+    TRichEdit& Edit = Open(Page);
+    {
+        QMenu Menu;
+        Checker()->AddToMenu(Menu, PositionOf("wrold") + 2);
+        QAction* World = MenuItem(Menu, "world");
+        ASSERT_NE(World, nullptr) << "the suggestions lead the menu";
+        EXPECT_EQ(Menu.actions().first(), World);
+        World->trigger();
+    }
+    EXPECT_TRUE(Edit.Text().contains("Helo world,"));
+    EXPECT_FALSE(Marked().contains("wrold"));
+    // One undo step brings the word back, with its mark.
+    Edit.setFocus();
+    QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Edit.Text(), QString(Page));
+    EXPECT_FALSE(Edit.document()->isUndoAvailable());
+    EXPECT_TRUE(Marked().contains("wrold"));
+    QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    {
+        QMenu Menu;
+        Checker()->AddToMenu(Menu, PositionOf("Helo"));
+        ASSERT_NE(MenuItem(Menu, "&Add \"Helo\""), nullptr);
+        MenuItem(Menu, "&Add \"Helo\"")->trigger();
+    }
+    EXPECT_EQ(Marked(), (QStringList{"Teh", "pagge", "fotograph", "coment"}));
+    {
+        QMenu Menu;
+        Checker()->AddToMenu(Menu, PositionOf("Teh") + 3);
+        ASSERT_NE(MenuItem(Menu, "&Ignore"), nullptr);
+        MenuItem(Menu, "&Ignore")->trigger();
+    }
+    EXPECT_EQ(Marked(), (QStringList{"pagge", "fotograph", "coment"}));
+    {
+        QMenu Menu;
+        Checker()->AddToMenu(Menu, PositionOf("<body>"));  // no mistake there
+        EXPECT_TRUE(Menu.actions().isEmpty());
+    }
+    // The added word lasts; the ignored one was for this session's checker.
+    QFile Words(PersonalWordsFile());
+    ASSERT_TRUE(Words.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Words.readAll(), "Helo\n");
+    TSpeller Later("en_US");
+    EXPECT_TRUE(Later.Check("Helo"));
+    EXPECT_FALSE(Later.Check("Teh"));
+}
+
+TEST_F(Spelling, NextMistakeSelectsTheWordsInTurn)
+{
+    TRichEdit& Edit = Open(Page);
+    Edit.SetSelStart(PositionOf("<body>"));
+    QAction* Next = W->Form->findChild<QAction*>("EditNextMisspelling1");
+    ASSERT_NE(Next, nullptr);
+    EXPECT_EQ(Next->shortcut(), QKeySequence("F7"));
+    QStringList Selected;
+    for (int I = 0; I < 5; ++I) {
+        Next->trigger();
+        Selected << Edit.textCursor().selectedText();
+    }
+    EXPECT_EQ(Selected, (QStringList{"Helo", "wrold", "fotograph", "coment", "Teh"}));
+}
+
+TEST_F(Spelling, TurnsOffFromTheViewMenu)
+{
+    Open(Page);
+    ASSERT_FALSE(Marked().isEmpty());
+    QAction* Toggle = W->Form->findChild<QAction*>("ViewSpelling1");
+    ASSERT_NE(Toggle, nullptr);
+    Toggle->trigger();
+    EXPECT_EQ(W->Editor().findChild<TPageSpelling*>(), nullptr);
+    EXPECT_TRUE(W->Editor().Marks(TRichEdit::TMarkLayer::Spelling).isEmpty());
+    Toggle->trigger();
+    EXPECT_EQ(Marked().size(), 6);
+}
+
+TEST_F(Spelling, TakesTheLanguageOfThePageOrTheSetting)
+{
+    EXPECT_EQ(TPageSpelling::PageLanguage("<!DOCTYPE html>\n<HTML class=x LANG='de-CH'>"), "de-CH");
+    EXPECT_EQ(TPageSpelling::PageLanguage("<html>"), "");
+    EXPECT_EQ(TPageSpelling::PageLanguage("<htmlx lang=en>"), "");
+    // No dictionary for the page's language: the setting's is taken.
+    {
+        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+        Settings.setValue("Markwright/SpellingLanguage", "en-us");
+    }
+    Open("<html lang=\"zz\"><p>Helo</p>");
+    EXPECT_EQ(Checker()->Speller().Language(), "en_US");
+    EXPECT_EQ(Marked(), QStringList{"Helo"});
+}
+
+}  // namespace
