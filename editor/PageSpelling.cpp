@@ -260,7 +260,8 @@ void TPageSpelling::AddToMenu(QMenu& Menu, int Position)
         FSpeller->Ignore(Word);
         RecheckAll();
     });
-    Add(tr("&Add \"%1\" to Dictionary").arg(Word), [this, Word] {
+    // Its access key is none of the editor menu's own (Select &All).
+    Add(tr("Add \"%1\" to Dictionar&y").arg(Word), [this, Word] {
         FSpeller->AddToPersonal(Word);
         RecheckAll();
     });

@@ -91,7 +91,7 @@ protected:
     QAction* MenuItem(QMenu& Menu, const QString& Begins)
     {
         for (QAction* Item : Menu.actions())
-            if (Item->text().startsWith(Begins))
+            if (QString(Item->text()).remove('&').startsWith(Begins))
                 return Item;
         return nullptr;
     }
@@ -169,15 +169,15 @@ TEST_F(Spelling, TheMenuMendsAddsAndIgnores)
     {
         QMenu Menu;
         Checker()->AddToMenu(Menu, PositionOf("Helo"));
-        ASSERT_NE(MenuItem(Menu, "&Add \"Helo\""), nullptr);
-        MenuItem(Menu, "&Add \"Helo\"")->trigger();
+        ASSERT_NE(MenuItem(Menu, "Add \"Helo\""), nullptr);
+        MenuItem(Menu, "Add \"Helo\"")->trigger();
     }
     EXPECT_EQ(Marked(), (QStringList{"Teh", "pagge", "fotograph", "coment"}));
     {
         QMenu Menu;
         Checker()->AddToMenu(Menu, PositionOf("Teh") + 3);
-        ASSERT_NE(MenuItem(Menu, "&Ignore"), nullptr);
-        MenuItem(Menu, "&Ignore")->trigger();
+        ASSERT_NE(MenuItem(Menu, "Ignore"), nullptr);
+        MenuItem(Menu, "Ignore")->trigger();
     }
     EXPECT_EQ(Marked(), (QStringList{"pagge", "fotograph", "coment"}));
     {
