@@ -23,9 +23,9 @@ markwright_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# What building the program needs; Hunspell checks the spelling, found
-# through pkg-config.
-MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev pkg-config libhunspell-dev)
+# What building the program needs; Hunspell checks the spelling and HTML
+# Tidy the markup (Check Page), both found through pkg-config.
+MARKWRIGHT_BUILD_PACKAGES=(cmake make g++ qt6-base-dev libgl-dev pkg-config libhunspell-dev libtidy-dev)
 # What the tests add: GoogleTest, Google Benchmark, clang's fuzzer and
 # sanitizer runtimes, a display server for the window tests, and setfacl for
 # the test that a save keeps a file's access control list.

@@ -52,7 +52,7 @@ LIST
 expected_dependencies() {
   echo libc6 libstdc++6
   [ "$EDITOR" = ON ] || return 0
-  echo libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins libhunspell-1.7-0 hunspell-en-us
+  echo libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins libhunspell-1.7-0 hunspell-en-us libtidy5deb1
 }
 
 desktop_key() { sed -n "s/^$1=//p" "$SHARE/applications/$APP_ID.desktop"; }
