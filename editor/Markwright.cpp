@@ -181,6 +181,9 @@ const TActionRow ActionTable[] = {
     {"ViewSpelling1", "View", "Check S&pelling",
      "Check Spelling|Underline the misspelled words of the page's text, comments and the values a reader is shown", -1,
      "", &THtmlForm::ViewSpelling1Execute},
+    {"ToolsCheckPage1", "Tools", "&Check Page",
+     "Check Page|List the markup's mistakes that HTML Tidy finds in the page; double-click one to go there", -1,
+     "F8", &THtmlForm::ToolsCheckPage1Execute},
 };
 
 // Menus and toolbar as lists of action names; "-" is a separator.
@@ -196,6 +199,7 @@ const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericRe
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "-",
                                 "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
+const char* const ToolsMenu[] = {"ToolsCheckPage1"};
 const char* const HelpMenu[] = {"HelpAbout1"};
 const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "FilePrintCmd", "-",
                                       "EditCut1", "EditCopy1", "EditPaste1", "EditUndo1", "-",
@@ -212,7 +216,7 @@ const char* const WholePageActions[] = {"FileSave1",   "FileSaveAs1",     "FileS
                                         "EditMatchingTag1", "EditSelectElement1", "EditExpandAbbreviation1",
                                         "EditToggleComment1", "EditWrapTag1", "EditRemoveTags1",
                                         "EditComplete1", "EditToNamedReferences1", "EditToNumericReferences1",
-                                        "EditFromReferences1"};
+                                        "EditFromReferences1", "ToolsCheckPage1"};
 
 // Puts the named actions on a menu or a toolbar in the list's order.
 template <typename TBar, typename TNames>
@@ -496,6 +500,7 @@ void THtmlForm::CreateMenus()
     AddActions(*References, ReferencesMenu, FActions);
     AddMenu("View1", "&View", "How the document is shown", ViewMenu);
     AddMenu("Insert1", "&Insert", "", InsertMenu);
+    AddMenu("Tools1", "&Tools", "Checks of the page", ToolsMenu);
     AddMenu("Help1", "&Help", "Help topics", HelpMenu);
 }
 

@@ -33,6 +33,7 @@ class TPageTagEdits;
 class TPageCompletion;
 class TPageSpelling;
 class TSpeller;
+class TPageCheckPanel;
 class TReplaceDialog;
 class TSpecialTagDlg;
 class TTemplateDialog;
@@ -108,6 +109,8 @@ public:
     void EditToNamedReferences1Execute(QObject* Sender);
     void EditToNumericReferences1Execute(QObject* Sender);
     void EditFromReferences1Execute(QObject* Sender);
+    // The markup's mistakes, as HTML Tidy finds them, listed in a panel.
+    void ToolsCheckPage1Execute(QObject* Sender);
     void ToolButton14Click(QObject* Sender);
     void ToolButton15Click(QObject* Sender);
     void ToolButton12Click(QObject* Sender);
@@ -156,6 +159,8 @@ public:
     void ShowNote(const QString& Note);
     QString Note() const;
     TLineNumberArea& LineNumbers() const { return *FLineNumbers; }
+    // The panel of Check Page; none before the command first runs.
+    TPageCheckPanel* CheckPanel() const { return FCheckPanel; }
     QMenu& RecentFilesMenu() const { return *FRecentMenu; }
 
     static const char* const ProgramName;
@@ -234,6 +239,7 @@ private:
     void AttachSpelling();
     TPageSpelling* FSpelling = nullptr;
     std::map<QString, std::shared_ptr<TSpeller>> FSpellers;
+    TPageCheckPanel* FCheckPanel = nullptr;
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;
