@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QThread>
@@ -184,6 +183,6 @@ void THtmlForm::ToolsCheckPage1Execute(QObject*)
         addDockWidget(Qt::BottomDockWidgetArea, FCheckPanel);
     }
     FCheckPanel->show();
-    statusBar()->showMessage(tr("Checking the page..."));
+    ShowNote(tr("Checking the page..."));
     FCheckPanel->Run();
 }

@@ -276,6 +276,8 @@ const TActionCase Actions[] = {
      "Select the next word that the spelling underlines", false, "F7"},
     {"ViewSpelling1", "View", "Check S&pelling", "Check Spelling",
      "Underline the misspelled words of the page's text, comments and the values a reader is shown", false, ""},
+    {"ToolsCheckPage1", "Tools", "&Check Page", "Check Page",
+     "List the markup's mistakes that HTML Tidy finds in the page; double-click one to go there", false, "F8"},
 };
 
 TEST(Actions, EveryActionHasItsCaptionHintsShortcutAndPicture)
@@ -351,12 +353,13 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 - "
                            "ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
+        {"Tools1", "&Tools", "ToolsCheckPage1"},
         {"Help1", "&Help", "HelpAbout1"},
     };
     QStringList Titles;
     for (const QAction* A : W.Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles.join(' '), "&File &Edit &View &Insert &Help");
+    EXPECT_EQ(Titles.join(' '), "&File &Edit &View &Insert &Tools &Help");
     for (const auto& M : Menus) {
         SCOPED_TRACE(M.Menu);
         const auto* Menu = W.Form->findChild<QMenu*>(M.Menu);

@@ -114,7 +114,7 @@ TEST_F(PageCheckPanel, ListsTheMessagesGoesToThemAndChangesNothing)
     QTreeWidget& List = Check();
     EXPECT_EQ(Rows(List), MistakesRows);
     EXPECT_TRUE(List.isVisible());
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "5 problems found");
+    EXPECT_EQ(W->Form->Note(), "5 problems found");
 
     // Enter on the third row: the "<" of <bogus>, behind é and a character
     // of two units.
@@ -175,7 +175,7 @@ TEST_F(PageCheckPanel, CheckingAgainReplacesTheList)
     At.removeSelectedText();
     Check();
     EXPECT_EQ(Rows(List), QStringList{"5:7 Warning <img> lacks \"alt\" attribute"});
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "1 problem found");
+    EXPECT_EQ(W->Form->Note(), "1 problem found");
 }
 
 // An edit made while Tidy reads the page: the list is of the page as it is
@@ -202,7 +202,7 @@ TEST_F(PageCheckPanel, CleanPageSaysNoProblems)
     Open(CleanPage);
     QTreeWidget& List = Check();
     EXPECT_EQ(List.topLevelItemCount(), 0);
-    EXPECT_EQ(W->Form->statusBar()->currentMessage(), "No problems found");
+    EXPECT_EQ(W->Form->Note(), "No problems found");
 }
 
 TEST_F(PageCheckPanel, AnotherPageEmptiesTheList)
