@@ -2,6 +2,7 @@
 // the status panels, Redo, Go to Line, Find Next and Previous without the
 // dialog, the View menu, pictures in the palette's colours, recent files, files
 // dropped onto the window, and the window's size and place between runs.
+#include <QComboBox>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -28,6 +29,7 @@
 #include "editor/PageColouring.h"
 #include "editor/PageTagEdits.h"
 #include "editor/PageCompletion.h"
+#include "editor/SettingsDialog.h"
 #include "editor/StatusNote.h"
 #include "editor/PageTagHelp.h"
 #include "editor/PageSpelling.h"
@@ -239,14 +241,8 @@ void THtmlForm::FollowColouring(const QString& FileName)
     delete std::exchange(FPageColouring, nullptr);
     if (Page) {
         FPageColouring = new TPageColouring(*FEditor);
-        // "CloseTags=ongt" under [Markwright] also closes a start tag as its
-        // ">" is typed; "off" writes no end tags.
-        FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
-                                    TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
         FTagEdits = new TPageTagEdits(*FEditor, *FPageColouring);
-        // "Completion=off" under [Markwright] offers no names as one types.
-        if (!TPageCompletion::OffBy(ReadSetting("Markwright", "Completion")))
-            FCompletion = new TPageCompletion(*FEditor, *FPageColouring);
+        AttachTagHelp();
         AttachSpelling();
     }
 }
@@ -306,6 +302,47 @@ void THtmlForm::EditNextMisspelling1Execute(QObject* Sender)
     const QString Note = FSpelling->GoToNext();
     if (!Note.isEmpty())
         ShowNote(Note);
+}
+
+void THtmlForm::AttachTagHelp()
+{
+    delete std::exchange(FTagHelp, nullptr);
+    delete std::exchange(FCompletion, nullptr);
+    FEditor->SetMarks(TRichEdit::TMarkLayer::Tags, {});
+    if (!FPageColouring)
+        return;
+    // "CloseTags=ongt" under [Markwright] also closes a start tag as its ">"
+    // is typed; "off" writes no end tags.
+    FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
+                                TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
+    // "Completion=off" under [Markwright] offers no names as one types.
+    if (!TPageCompletion::OffBy(ReadSetting("Markwright", "Completion")))
+        FCompletion = new TPageCompletion(*FEditor, *FPageColouring);
+}
+
+void THtmlForm::ToolsSettings1Execute(QObject*)
+{
+    FSettingsDialog->ReadSettings();
+    FSettingsDialog->ColouringBox->setCurrentIndex(
+        FSettingsDialog->ColouringBox->findData(Action("ViewClassicColouring1")->isChecked() ? "classic" : "page"));
+    if (FSettingsDialog->exec() != QDialog::Accepted)
+        return;
+    FSettingsDialog->WriteSettings();
+    ApplySettings();
+}
+
+// The colouring's choice is the View menu's: the setting moves it.
+void THtmlForm::ApplySettings()
+{
+    QFont DocumentFont = FEditor->document()->defaultFont();
+    DocumentFont.setFamily(DocumentFontFamily());
+    FEditor->document()->setDefaultFont(DocumentFont);
+    FEditor->SetKeepIndentation(ReadSetting("Markwright", "KeepIndentation").trimmed().compare("off", Qt::CaseInsensitive) != 0);
+    const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
+    if (Action("ViewClassicColouring1")->isChecked() != Classic)
+        Action("ViewClassicColouring1")->trigger();
+    else
+        AttachTagHelp();
 }
 
 void THtmlForm::EditMatchingTag1Execute(QObject* Sender)

@@ -1,4 +1,5 @@
 #include "editor/Markwright.h"
+#include "editor/SettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +102,8 @@ const TActionRow ActionTable[] = {
     {"EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", 1, "Ctrl+C",
      &THtmlForm::EditCopy1Execute},
     {"EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", 2, "Ctrl+V", &THtmlForm::EditPaste1Execute},
+    {"ToolsSettings1", "Tools", "&Settings...", "Settings|Change the program's settings", -1, "Ctrl+,",
+     &THtmlForm::ToolsSettings1Execute},
     {"HelpAbout1", "Help", "&About...", "About|Displays program information, version number, and copyright", -1, "",
      &THtmlForm::HelpAbout1Execute},
     {"EditSelectAll1", "Edit", "Select &All", "Select All|Select the entire document", -1, "",
@@ -199,7 +202,7 @@ const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericRe
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "-",
                                 "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
-const char* const ToolsMenu[] = {"ToolsCheckPage1"};
+const char* const ToolsMenu[] = {"ToolsCheckPage1", "-", "ToolsSettings1"};
 const char* const HelpMenu[] = {"HelpAbout1"};
 const char* const ToolBarButtons[] = {"FileNew1", "FileOpen1", "FileSave1", "FilePrintCmd", "-",
                                       "EditCut1", "EditCopy1", "EditPaste1", "EditUndo1", "-",
@@ -440,6 +443,7 @@ THtmlForm::~THtmlForm() = default;
 void THtmlForm::CreateDialogs()
 {
     FTemplateDialog = new TTemplateDialog(this);
+    FSettingsDialog = new TSettingsDialog(this);
     FSpecialTagDlg = new TSpecialTagDlg(this);
     FFindDialog1 = new TFindDialog(this);
     FReplaceDialog1 = new TReplaceDialog(this);
@@ -500,7 +504,7 @@ void THtmlForm::CreateMenus()
     AddActions(*References, ReferencesMenu, FActions);
     AddMenu("View1", "&View", "How the document is shown", ViewMenu);
     AddMenu("Insert1", "&Insert", "", InsertMenu);
-    AddMenu("Tools1", "&Tools", "Checks of the page", ToolsMenu);
+    AddMenu("Tools1", "&Tools", "Checks of the page and the program's settings", ToolsMenu);
     AddMenu("Help1", "&Help", "Help topics", HelpMenu);
 }
 

@@ -29,6 +29,7 @@ class TLiveColouring;
 class TPageColouring;
 class TPageTagHelp;
 class TStatusNote;
+class TSettingsDialog;
 class TPageTagEdits;
 class TPageCompletion;
 class TPageSpelling;
@@ -50,6 +51,7 @@ public:
     TRichEdit& Editor() const { return *FEditor; }
     // The dialogs the commands run, for the tests that play the user on them.
     TTemplateDialog& TemplateDialog() const { return *FTemplateDialog; }
+    TSettingsDialog& SettingsDialog() const { return *FSettingsDialog; }
     TSpecialTagDlg& SpecialTagDlg() const { return *FSpecialTagDlg; }
     TFindDialog& FindDialog1() const { return *FFindDialog1; }
     TReplaceDialog& ReplaceDialog1() const { return *FReplaceDialog1; }
@@ -80,6 +82,10 @@ public:
     void FilePrintCmdExecute(QObject* Sender);
     void LaunchBrowserExecute(QObject* Sender);
     void HelpAbout1Execute(QObject* Sender);
+    // The settings dialog; OK writes the settings file and applies it.
+    void ToolsSettings1Execute(QObject* Sender);
+    // Makes the window follow the settings file as it is now.
+    void ApplySettings();
     void EditCut1Execute(QObject* Sender);
     void EditCopy1Execute(QObject* Sender);
     void EditPaste1Execute(QObject* Sender);
@@ -192,6 +198,8 @@ private:
     static QString NoTagEditsNote();
     // Attaches the live colouring that the document of FileName takes.
     void FollowColouring(const QString& FileName);
+    // The help with tags on the page colouring, as the settings choose it.
+    void AttachTagHelp();
     // Text as an RTF document of the colouring the document shows.
     std::string ColouredDocument(const QString& Text) const;
     // Gives the page the looks of the colouring now chosen, its text as it is.
@@ -243,6 +251,7 @@ private:
     std::unique_ptr<TFindReplace> FFindReplace;
     std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;
+    TSettingsDialog* FSettingsDialog = nullptr;
     TSpecialTagDlg* FSpecialTagDlg = nullptr;
     TFindDialog* FFindDialog1 = nullptr;
     TReplaceDialog* FReplaceDialog1 = nullptr;

@@ -12,3 +12,13 @@ QString ReadSetting(const QString& Group, const QString& Key, const QString& Def
     }
     return Default;
 }
+
+void WriteSetting(const QString& Group, const QString& Key, const QString& Value)
+{
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+    if (Value.isEmpty())
+        Settings.remove(Group + "/" + Key);
+    else
+        Settings.setValue(Group + "/" + Key, Value);
+    Settings.sync();
+}

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QStatusBar>
+#include <QComboBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -22,7 +24,9 @@
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/Markwright.h"
+#include "editor/SettingsDialog.h"
 #include "editor/StatusNote.h"
+#include "platform/State.h"
 #include "platform/LongLines.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
@@ -392,6 +396,83 @@ TEST(EverydayCommands, HighlightAllStopsAtItsMostAndSaysSo)
     EXPECT_EQ(W.Form->Note(), QString("The first %L1 matches are highlighted.").arg(TFindReplace::MostMarked));
     Dialog.HighlightAllBox->setChecked(false);
     Dialog.reject();
+}
+
+QString UserSetting(const QString& Name)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+        .value(Name)
+        .toString();
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const char* Key : {"Font", "Colouring", "CloseTags", "Completion", "KeepIndentation", "SaveWithoutDialog"})
+            SetSetting(Key, QString());
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+            .remove("Html Wickett");
+        TProgramState::SetValue("View/ClassicColouring", true);
+    }
+};
+
+TEST_F(Settings, TheDialogShowsAHandWrittenFileAndWritesItsOwnKeysOnly)
+{
+    SetSetting("CloseTags", "OnGT");
+    SetSetting("Completion", "off");
+    SetSetting("SaveWithoutDialog", "true");
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+        .setValue("Html Wickett/Path", "/opt/wickett");
+    TEditorWindow W;
+    TSettingsDialog& Dialog = W.Form->SettingsDialog();
+    Dialog.ReadSettings();
+    EXPECT_EQ(Dialog.CloseTagsBox->currentData().toString(), "ongt");
+    EXPECT_FALSE(Dialog.CompletionBox->isChecked());
+    EXPECT_TRUE(Dialog.KeepIndentationBox->isChecked()) << "no key: the default";
+    EXPECT_TRUE(Dialog.SaveWithoutDialogBox->isChecked());
+
+    Dialog.CloseTagsBox->setCurrentIndex(Dialog.CloseTagsBox->findData("off"));
+    Dialog.CompletionBox->setChecked(true);
+    Dialog.KeepIndentationBox->setChecked(false);
+    Dialog.WriteSettings();
+    EXPECT_EQ(UserSetting("Markwright/CloseTags"), "off");
+    EXPECT_EQ(UserSetting("Markwright/Completion"), "on");
+    EXPECT_EQ(UserSetting("Markwright/KeepIndentation"), "off");
+    EXPECT_EQ(UserSetting("Markwright/SaveWithoutDialog"), "true");
+    EXPECT_EQ(UserSetting("Html Wickett/Path"), "/opt/wickett") << "another program's key stays";
+}
+
+TEST_F(Settings, OkAppliesTheSettingsAtOnce)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("page.htm");
+    WriteFile(Page, "<div>\n  <p>x\n");
+    TProgramState::SetValue("View/ClassicColouring", false);
+    TEditorWindow W({Page});
+    TRichEdit& Edit = W.Editor();
+    ASSERT_FALSE(W.Form->Action("ViewClassicColouring1")->isChecked());
+    TSettingsDialog& Dialog = W.Form->SettingsDialog();
+    // As a person would: the dialog comes up, its boxes are set, OK.
+    QTimer::singleShot(0, &Dialog, [&] {
+        Dialog.CloseTagsBox->setCurrentIndex(Dialog.CloseTagsBox->findData("off"));
+        Dialog.KeepIndentationBox->setChecked(false);
+        QTest::keyClick(Dialog.CloseTagsBox, Qt::Key_Return);
+    });
+    W.Form->Action("ToolsSettings1")->trigger();
+    EXPECT_EQ(UserSetting("Markwright/CloseTags"), "off");
+    Edit.SetSelStart(Edit.TextLength());
+    QTest::keyClicks(&Edit, "</");
+    EXPECT_EQ(Edit.Text(), "<div>\n  <p>x\n</") << "no end tag written";
+    Edit.SetSelStart(12);
+    QTest::keyClick(&Edit, Qt::Key_Return);
+    EXPECT_EQ(Edit.Text(), "<div>\n  <p>x\n\n</") << "no indentation kept";
+
+    // The colouring follows the setting, as the View menu does.
+    Dialog.ColouringBox->setCurrentIndex(Dialog.ColouringBox->findData("classic"));
+    Dialog.WriteSettings();
+    W.Form->ApplySettings();
+    EXPECT_TRUE(W.Form->Action("ViewClassicColouring1")->isChecked());
 }
 
 } // namespace

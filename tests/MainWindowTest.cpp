@@ -223,6 +223,7 @@ const TActionCase Actions[] = {
     {"EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", true, "Ctrl+X"},
     {"EditCopy1", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", true, "Ctrl+C"},
     {"EditPaste1", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", true, "Ctrl+V"},
+    {"ToolsSettings1", "Tools", "&Settings...", "Settings", "Change the program's settings", false, "Ctrl+,"},
     {"HelpAbout1", "Help", "&About...", "About", "Displays program information, version number, and copyright", false, ""},
     {"EditSelectAll1", "Edit", "Select &All", "Select All", "Select the entire document", false, ""},
     {"EditDelete1", "Edit", "&Delete", "Delete", "Deletes selection", true, ""},
@@ -353,7 +354,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 - "
                            "ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
-        {"Tools1", "&Tools", "ToolsCheckPage1"},
+        {"Tools1", "&Tools", "ToolsCheckPage1 - ToolsSettings1"},
         {"Help1", "&Help", "HelpAbout1"},
     };
     QStringList Titles;
