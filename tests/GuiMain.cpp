@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     qputenv("XDG_STATE_HOME", State.path().toLocal8Bit());
     // The user's own words (the spelling) and other data stay out of the user's folder too.
     qputenv("XDG_DATA_HOME", (State.path() + "/data").toLocal8Bit());
+    // So do the settings that a test writes: each test program has its own,
+    // so that two running at once never see each other's.
+    qputenv("XDG_CONFIG_HOME", (State.path() + "/config").toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshStateFolder(State.path()));
     QApplication Application(argc, argv);
