@@ -149,6 +149,14 @@ void TPageSpelling::Slice()
 {
     if (FEditor.Loading())
         return;
+    // A line's state before it is known once the page colouring has read the
+    // lines above it; asked sooner, each line would be read from the last
+    // one known, over and over (a pasted page would hold the window for a
+    // minute). The check waits for the colouring, as the tag marks do.
+    if (FColouring.Busy()) {
+        FSlices.start();
+        return;
+    }
     QElapsedTimer Clock;
     Clock.start();
     bool Any = CheckVisible();
