@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "EditorWindow.h"
+#include "PageWindow.h"
 #include "Loading.h"
 #include "editor/PageColouring.h"
 #include "editor/PageCompletion.h"
@@ -21,55 +22,13 @@
 
 namespace {
 
-class Completion : public ::testing::Test {
+class Completion : public TPageWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
-        TProgramState::SetValue("View/ClassicColouring", false);
+        TPageWindowTest::SetUp();
         // The end tags that "</" writes are not what these tests look at.
         SetSetting("CloseTags", "off");
-    }
-
-    void SetSetting(const QString& Key, const QString& Value)
-    {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/" + Key, Value);
-        Settings.sync();
-    }
-
-    // Opens Page as an HTML file, the caret where its "|" stands.
-    TRichEdit& Open(QString Page)
-    {
-        const int Caret = static_cast<int>(Page.indexOf('|'));
-        if (Caret >= 0)
-            Page.remove(Caret, 1);
-        const QString Name = Dir.filePath("page.htm");
-        QFile File(Name);
-        EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        File.write(Page.toUtf8());
-        File.close();
-        W.reset();
-        W = std::make_unique<TEditorWindow>(QStringList{Name});
-        TRichEdit& Edit = W->Editor();
-        WaitForTheLoad(Edit);
-        auto* Colouring = Edit.findChild<TPageColouring*>();
-        EXPECT_NE(Colouring, nullptr) << "an HTML page takes the page colouring";
-        if (Colouring)
-            Colouring->Finish();
-        Edit.setFocus();
-        Edit.SetSelStart(std::max(Caret, 0));
-        QCoreApplication::processEvents();
-        return Edit;
-    }
-
-    // The text with "|" at the caret.
-    QString Shown() const
-    {
-        QString Text = W->Editor().Text();
-        return Text.insert(W->Editor().textCursor().position(), '|');
     }
 
     QListView* List() const { return W->Editor().viewport()->findChild<QListView*>("CompletionList"); }
@@ -90,9 +49,6 @@ protected:
             Names << List()->model()->index(Row, 0).data(Qt::UserRole).toString();
         return Names;
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<TEditorWindow> W;
 };
 
 struct TOfferCase {

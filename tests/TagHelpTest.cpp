@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "EditorWindow.h"
+#include "PageWindow.h"
 #include "Loading.h"
 #include "editor/PageColouring.h"
 #include "editor/PageTagHelp.h"
@@ -21,53 +22,9 @@
 
 namespace {
 
-class TagHelp : public ::testing::Test {
+class TagHelp : public TPageWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
-        TProgramState::SetValue("View/ClassicColouring", false);
-    }
-
-    void SetCloseTags(const QString& Value)
-    {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/CloseTags", Value);
-        Settings.sync();
-    }
-
-    // Opens Page as an HTML file, the caret where its "|" stands.
-    TRichEdit& Open(QString Page)
-    {
-        const int Caret = static_cast<int>(Page.indexOf('|'));
-        if (Caret >= 0)
-            Page.remove(Caret, 1);
-        const QString Name = Dir.filePath("page.htm");
-        QFile File(Name);
-        EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        File.write(Page.toUtf8());
-        File.close();
-        W = std::make_unique<TEditorWindow>(QStringList{Name});
-        TRichEdit& Edit = W->Editor();
-        WaitForTheLoad(Edit);
-        auto* Colouring = Edit.findChild<TPageColouring*>();
-        EXPECT_NE(Colouring, nullptr) << "an HTML page takes the page colouring";
-        if (Colouring)
-            Colouring->Finish();
-        Edit.setFocus();
-        Edit.SetSelStart(std::max(Caret, 0));
-        QCoreApplication::processEvents();
-        return Edit;
-    }
-
-    // The text with "|" at the caret.
-    QString Shown() const
-    {
-        QString Text = W->Editor().Text();
-        return Text.insert(W->Editor().textCursor().position(), '|');
-    }
+    void SetCloseTags(const QString& Value) { SetSetting("CloseTags", Value); }
 
     // The marked stretches, as "start-end".
     QStringList Marks() const
@@ -78,9 +35,6 @@ protected:
             Shown << QString("%1-%2").arg(Mark.cursor.selectionStart()).arg(Mark.cursor.selectionEnd());
         return Shown;
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<TEditorWindow> W;
 };
 
 struct TTypedCase {
