@@ -243,7 +243,9 @@ void THtmlForm::FollowColouring(const QString& FileName)
         FPageColouring = new TPageColouring(*FEditor);
         FTagEdits = new TPageTagEdits(*FEditor, *FPageColouring);
         AttachTagHelp();
-        AttachSpelling();
+        // The language is read from the page: once its text is in, which
+        // for a short page is after this returns, not before.
+        QMetaObject::invokeMethod(FPageColouring, [this] { AttachSpelling(); }, Qt::QueuedConnection);
     }
 }
 
@@ -266,17 +268,15 @@ void THtmlForm::AttachSpelling()
         });
         return;
     }
-    const QList<TDictionary> Installed = InstalledDictionaries();
-    QString Language;
-    for (const QString& Asked : {TPageSpelling::PageLanguage(FEditor->Page().TextBetween(0, std::min(FEditor->TextLength(), 20000))),
-                                 ReadSetting("Markwright", "SpellingLanguage"), QLocale::system().name(),
-                                 // the C locale's language is English
-                                 QString(QLocale::system().language() == QLocale::C ? "en_US" : "")})
-        if (Language.isEmpty())
-            Language = DictionaryLanguageFor(Asked, Installed);
+    QString Why;
+    const QString Language = SpellingLanguage(Why);
+    if (Language.isEmpty()) {
+        ShowNote(Why);
+        return;
+    }
     std::shared_ptr<TSpeller>& Speller = FSpellers[Language];
     if (!Speller)
-        Speller = std::make_shared<TSpeller>(Language.isEmpty() ? QLocale::system().name() : Language);
+        Speller = std::make_shared<TSpeller>(Language, FDictionaryFolders ? FDictionaryFolders() : DictionaryFolders());
     if (!Speller->Ok()) {
         ShowNote(Speller->Error());
         return;
@@ -295,8 +295,12 @@ void THtmlForm::EditNextMisspelling1Execute(QObject* Sender)
 {
     Q_UNUSED(Sender);
     if (!FSpelling) {
-        ShowNote(FPageColouring ? tr("Spelling is off, or no dictionary is installed")
-                                : tr("Spelling is checked in HTML pages"));
+        QString Why = tr("Spelling is off (View > Check Spelling)");
+        if (!FPageColouring)
+            Why = tr("Spelling is checked in HTML pages");
+        else if (Action("ViewSpelling1")->isChecked())
+            SpellingLanguage(Why);
+        ShowNote(Why);
         return;
     }
     const QString Note = FSpelling->GoToNext();

@@ -184,6 +184,8 @@ const TActionRow ActionTable[] = {
     {"ViewSpelling1", "View", "Check S&pelling",
      "Check Spelling|Underline the misspelled words of the page's text, comments and the values a reader is shown", -1,
      "", &THtmlForm::ViewSpelling1Execute},
+    {"ViewSpellingLanguage1", "View", "Spelling L&anguage",
+     "Spelling Language|Choose the dictionary for pages that do not name their language", -1, "", nullptr},
     {"ToolsCheckPage1", "Tools", "&Check Page",
      "Check Page|List the markup's mistakes that HTML Tidy finds in the page; double-click one to go there", -1,
      "F8", &THtmlForm::ToolsCheckPage1Execute},
@@ -199,7 +201,7 @@ const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "Edit
                                 "EditRemoveTags1"};
 // A menu of its own in the Edit menu.
 const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
-const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "-",
+const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "ViewSpellingLanguage1", "-",
                                 "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const ToolsMenu[] = {"ToolsCheckPage1", "-", "ToolsSettings1"};
@@ -386,6 +388,7 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     setStatusBar(Status);
 
     CreateActions();
+    CreateSpellingLanguageMenu();
     CreateMenus();
     CreateToolBar();
 
@@ -884,6 +887,7 @@ bool THtmlForm::SaveDocument(QObject* Sender)
     ApplyCaption();
     FStatus->Update();
     TProgramState::AddRecentFile(FFileName);
+    CheckAfterSave(Sender);
     return true;
 }
 

@@ -156,6 +156,8 @@ public:
     // Wrap in Tag's question: the start tag typed, Last offered; empty for
     // Cancel.
     std::function<QString(const QString& Last)> FWrapTagDialog;
+    // Where the spelling dictionaries are looked for; null: the system's.
+    std::function<QStringList()> FDictionaryFolders;
 
     // Opens FileName as Open does once its dialog is answered.
     void OpenFile(const QString& FileName);
@@ -245,6 +247,15 @@ private:
     // The spelling of an HTML page, and the checkers opened so far by
     // language: the words ignored stay ignored for the session.
     void AttachSpelling();
+    // The language the page is spelled in, empty with Why where none fits.
+    QString SpellingLanguage(QString& Why) const;
+    // View > Spelling Language: the installed dictionaries, filled as it opens.
+    void CreateSpellingLanguageMenu();
+    void FillSpellingLanguageMenu();
+    void ChooseSpellingLanguage(const QString& Language);
+    // Check Page after a save that a command asked for, where the settings
+    // ask for it; not the unsaved-changes question's, the page goes next.
+    void CheckAfterSave(QObject* Sender);
     TPageSpelling* FSpelling = nullptr;
     std::map<QString, std::shared_ptr<TSpeller>> FSpellers;
     TPageCheckPanel* FCheckPanel = nullptr;

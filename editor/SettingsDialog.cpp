@@ -31,6 +31,12 @@ void Choose(QComboBox& Box, const QString& Value)
     Box.setCurrentIndex(0);
 }
 
+bool IsOn(const QString& Value)
+{
+    const QString V = Value.trimmed().toLower();
+    return V == "on" || V == "true" || V == "1" || V == "yes";
+}
+
 bool IsOff(const QString& Value)
 {
     const QString V = Value.trimmed().toLower();
@@ -57,6 +63,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     CompletionBox = new QCheckBox("Offer &names as I type", this);
     KeepIndentationBox = new QCheckBox("New lines &keep the indentation", this);
     SaveWithoutDialogBox = new QCheckBox("&Save a named file without asking for its name", this);
+    CheckOnSaveBox = new QCheckBox("C&heck the page after each save (Tools > Check Page)", this);
 
     auto* Form = new QFormLayout;
     Form->addRow("&Font:", FontBox);
@@ -65,6 +72,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     Form->addRow(CompletionBox);
     Form->addRow(KeepIndentationBox);
     Form->addRow(SaveWithoutDialogBox);
+    Form->addRow(CheckOnSaveBox);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -83,6 +91,7 @@ void TSettingsDialog::ReadSettings()
     CompletionBox->setChecked(!IsOff(ReadSetting(Group, "Completion")));
     KeepIndentationBox->setChecked(!IsOff(ReadSetting(Group, "KeepIndentation")));
     SaveWithoutDialogBox->setChecked(QVariant(ReadSetting(Group, "SaveWithoutDialog")).toBool());
+    CheckOnSaveBox->setChecked(IsOn(ReadSetting(Group, "CheckOnSave")));
 }
 
 void TSettingsDialog::WriteSettings() const
@@ -93,4 +102,5 @@ void TSettingsDialog::WriteSettings() const
     WriteSetting(Group, "Completion", CompletionBox->isChecked() ? "on" : "off");
     WriteSetting(Group, "KeepIndentation", KeepIndentationBox->isChecked() ? "on" : "off");
     WriteSetting(Group, "SaveWithoutDialog", SaveWithoutDialogBox->isChecked() ? "true" : "false");
+    WriteSetting(Group, "CheckOnSave", CheckOnSaveBox->isChecked() ? "on" : "off");
 }

@@ -26,4 +26,5 @@ public:
     QCheckBox* CompletionBox = nullptr;   // Completion: on, off
     QCheckBox* KeepIndentationBox = nullptr;  // KeepIndentation: on, off
     QCheckBox* SaveWithoutDialogBox = nullptr;  // SaveWithoutDialog: true, false
+    QCheckBox* CheckOnSaveBox = nullptr;  // CheckOnSave: on, off
 };

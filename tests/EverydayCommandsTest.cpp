@@ -409,7 +409,8 @@ class Settings : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const char* Key : {"Font", "Colouring", "CloseTags", "Completion", "KeepIndentation", "SaveWithoutDialog"})
+        for (const char* Key : {"Font", "Colouring", "CloseTags", "Completion", "KeepIndentation", "SaveWithoutDialog",
+                                "CheckOnSave"})
             SetSetting(Key, QString());
         QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
             .remove("Html Wickett");
@@ -431,11 +432,17 @@ TEST_F(Settings, TheDialogShowsAHandWrittenFileAndWritesItsOwnKeysOnly)
     EXPECT_FALSE(Dialog.CompletionBox->isChecked());
     EXPECT_TRUE(Dialog.KeepIndentationBox->isChecked()) << "no key: the default";
     EXPECT_TRUE(Dialog.SaveWithoutDialogBox->isChecked());
+    EXPECT_FALSE(Dialog.CheckOnSaveBox->isChecked()) << "no key: off";
 
     Dialog.CloseTagsBox->setCurrentIndex(Dialog.CloseTagsBox->findData("off"));
     Dialog.CompletionBox->setChecked(true);
     Dialog.KeepIndentationBox->setChecked(false);
+    Dialog.CheckOnSaveBox->setChecked(true);
     Dialog.WriteSettings();
+    EXPECT_EQ(UserSetting("Markwright/CheckOnSave"), "on");
+    SetSetting("CheckOnSave", "Off");
+    Dialog.ReadSettings();
+    EXPECT_FALSE(Dialog.CheckOnSaveBox->isChecked());
     EXPECT_EQ(UserSetting("Markwright/CloseTags"), "off");
     EXPECT_EQ(UserSetting("Markwright/Completion"), "on");
     EXPECT_EQ(UserSetting("Markwright/KeepIndentation"), "off");

@@ -216,4 +216,33 @@ TEST_F(PageCheckPanel, AnotherPageEmptiesTheList)
     EXPECT_EQ(List.topLevelItemCount(), 0);
 }
 
+TEST_F(PageCheckPanel, ChecksAfterEachSaveWhenTheSettingsAskForIt)
+{
+    TRichEdit& Edit = Open(MistakesPage);
+    W->Form->FSaveDialog = [this](const QString&) { return Dir.filePath("page.htm"); };
+    W->Form->Action("FileSave1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(W->Form->CheckPanel(), nullptr) << "not unless asked";
+
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+        .setValue("Markwright/CheckOnSave", "on");
+    for (const char* Command : {"FileSave1", "FileSaveAs1"}) {
+        W->Form->Action(Command)->trigger();
+        TPageCheckPanel* Panel = W->Form->CheckPanel();
+        ASSERT_NE(Panel, nullptr) << Command;
+        QSignalSpy Checked(Panel, &TPageCheckPanel::Checked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Checked.count() > 0; }, 20000)) << Command;
+        EXPECT_EQ(Rows(Panel->List()), MistakesRows) << Command;
+        EXPECT_TRUE(Panel->isVisible());
+        // The next save lists what the page has then.
+        QTextCursor At(Edit.document());
+        At.setPosition(Edit.Page().PositionOf({5, 0}));
+        At.insertText("</div>\n");
+        W->Form->Action("FileSave1")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Checked.count() > 1; }, 20000)) << Command;
+        EXPECT_EQ(Rows(Panel->List()), MistakesRows.mid(1)) << Command;
+        Edit.undo();
+    }
+}
+
 } // namespace

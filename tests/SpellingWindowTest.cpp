@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "EditorWindow.h"
+#include "editor/Markwright.h"
 #include "Loading.h"
 #include "editor/PageColouring.h"
 #include "editor/PageSpelling.h"
@@ -235,6 +237,136 @@ TEST_F(Spelling, TakesTheLanguageOfThePageOrTheSetting)
     Open("<html lang=\"zz\"><p>Helo</p>");
     EXPECT_EQ(Checker()->Speller().Language(), "en_US");
     EXPECT_EQ(Marked(), QStringList{"Helo"});
+}
+
+// The dictionaries in Folders as View > Spelling Language lists them: the
+// language of each, "" for the desktop's; the one ticked in Ticked.
+QStringList LanguageChoices(THtmlForm& Form, QString* Ticked = nullptr)
+{
+    QMenu* Menu = Form.Action("ViewSpellingLanguage1")->menu();
+    EXPECT_NE(Menu, nullptr) << "a menu of its own";
+    if (!Menu)
+        return {};
+    emit Menu->aboutToShow();
+    QStringList Languages;
+    for (QAction* Item : Menu->actions()) {
+        if (Item->isSeparator())
+            continue;
+        Languages << (Item->isEnabled() ? Item->data().toString() : "(disabled) " + Item->text());
+        if (Ticked && Item->isChecked())
+            *Ticked = Item->data().toString();
+    }
+    return Languages;
+}
+
+QAction* LanguageChoice(THtmlForm& Form, const QString& Language)
+{
+    for (QAction* Item : Form.Action("ViewSpellingLanguage1")->menu()->actions())
+        if (!Item->isSeparator() && Item->data().toString() == Language)
+            return Item;
+    return nullptr;
+}
+
+QString UserSetting(const QString& Name)
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+        .value(Name)
+        .toString();
+}
+
+TEST_F(Spelling, TheLanguageMenuListsTheDictionariesAndTheChoiceLasts)
+{
+    // Two more dictionaries beside the system's: copies of its English one
+    // under other names.
+    const QString Folder = Dir.filePath("dictionaries");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    for (const char* Language : {"en_GB", "de_DE"})
+        for (const char* Suffix : {".aff", ".dic"})
+            ASSERT_TRUE(QFile::copy(QString("/usr/share/hunspell/en_US") + Suffix, Folder + "/" + Language + Suffix));
+    Open(Page);
+    W->Form->FDictionaryFolders = [Folder] { return QStringList{Folder, "/usr/share/hunspell"}; };
+    QString Ticked = "none";
+    EXPECT_EQ(LanguageChoices(*W->Form, &Ticked), (QStringList{"", "de_DE", "en_GB", "en_US"}));
+    EXPECT_EQ(Ticked, "") << "the desktop's language until one is chosen";
+    EXPECT_EQ(LanguageChoice(*W->Form, "en_GB")->text(), "English (United Kingdom) [en_GB]");
+
+    // Chosen: stored as the setting a person would write; this page says
+    // lang="en-US", and its dictionary is there, so it keeps it.
+    LanguageChoice(*W->Form, "en_GB")->trigger();
+    EXPECT_EQ(UserSetting("Markwright/SpellingLanguage"), "en_GB");
+    EXPECT_EQ(Checker()->Speller().Language(), "en_US");
+    EXPECT_EQ(W->Form->Note(), "This page names its language: it is spelled in en_US");
+    LanguageChoices(*W->Form, &Ticked);
+    EXPECT_EQ(Ticked, "en_GB");
+
+    // A page without a language takes the choice; one with German, German.
+    struct TCase {
+        const char* Page;
+        const char* Language;
+    };
+    const TCase Cases[] = {
+        {"<html><p>Helo</p>", "en_GB"},
+        {"<html lang=\"de-DE\"><p>Helo</p>", "de_DE"},
+        {"<html lang=\"fr\"><p>Helo</p>", "en_GB"},
+        {"<html lang=\"en\"><p>Helo</p>", "en_GB"},
+    };
+    for (const TCase& Case : Cases) {
+        const QString Name = Dir.filePath("other.htm");
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(Case.Page);
+        File.close();
+        W->Form->OpenFile(Name);
+        WaitForTheLoad(W->Editor());
+        QCoreApplication::processEvents();
+        ASSERT_NE(Checker(), nullptr) << Case.Page;
+        EXPECT_EQ(Checker()->Speller().Language(), Case.Language) << Case.Page;
+        EXPECT_EQ(Marked(), QStringList{"Helo"}) << Case.Page;
+    }
+
+    // Back to the desktop's language: the key goes from the file.
+    LanguageChoice(*W->Form, "")->trigger();
+    EXPECT_FALSE(QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools")
+                     .contains("Markwright/SpellingLanguage"));
+}
+
+TEST_F(Spelling, WithoutADictionaryTheCommandsSayWhy)
+{
+    Open(Page);
+    const QString Empty = Dir.filePath("no-dictionaries");
+    ASSERT_TRUE(QDir().mkpath(Empty));
+    W->Form->FDictionaryFolders = [Empty] { return QStringList{Empty}; };
+    QAction* Toggle = W->Form->Action("ViewSpelling1");
+    Toggle->trigger();
+    Toggle->trigger();
+    ASSERT_TRUE(Toggle->isChecked());
+    EXPECT_EQ(W->Editor().findChild<TPageSpelling*>(), nullptr);
+    EXPECT_TRUE(W->Editor().Marks(TRichEdit::TMarkLayer::Spelling).isEmpty());
+    const QString Why = "Spelling is off: no Hunspell dictionary is installed (Debian: hunspell-en-us or another "
+                        "hunspell-* package)";
+    EXPECT_EQ(W->Form->Note(), Why);
+    W->Form->ShowNote("");
+    W->Form->Action("EditNextMisspelling1")->trigger();
+    EXPECT_EQ(W->Form->Note(), Why) << "F7 says why too";
+    EXPECT_EQ(LanguageChoices(*W->Form), QStringList{"(disabled) No dictionaries are installed"});
+
+    // Dictionaries, but none for the language asked.
+    const QString Other = Dir.filePath("other-dictionaries");
+    ASSERT_TRUE(QDir().mkpath(Other));
+    for (const char* Suffix : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(QString("/usr/share/hunspell/en_US") + Suffix, Other + "/xx_XX" + Suffix));
+    W->Form->FDictionaryFolders = [Other] { return QStringList{Other}; };
+    {
+        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+        Settings.setValue("Markwright/SpellingLanguage", "fr_FR");
+    }
+    W->Form->Action("EditNextMisspelling1")->trigger();
+    EXPECT_EQ(W->Form->Note(), "Spelling is off: no dictionary for \"fr_FR\" is installed; choose one in View > "
+                               "Spelling Language");
+    // Spelling turned off says so, not the dictionaries.
+    Toggle->trigger();
+    W->Form->Action("EditNextMisspelling1")->trigger();
+    EXPECT_EQ(W->Form->Note(), "Spelling is off (View > Check Spelling)");
 }
 
 }  // namespace
