@@ -277,6 +277,8 @@ const TActionCase Actions[] = {
      "Select the next word that the spelling underlines", false, "F7"},
     {"ViewSpelling1", "View", "Check S&pelling", "Check Spelling",
      "Underline the misspelled words of the page's text, comments and the values a reader is shown", false, ""},
+    {"ViewSpellingLanguage1", "View", "Spelling L&anguage", "Spelling Language",
+     "Choose the dictionary for pages that do not name their language", false, ""},
     {"ToolsCheckPage1", "Tools", "&Check Page", "Check Page",
      "List the markup's mistakes that HTML Tidy finds in the page; double-click one to go there", false, "F8"},
 };
@@ -351,7 +353,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
          "EditNextMisspelling1 - EditExpandAbbreviation1 EditToggleComment1 EditWrapTag1 EditRemoveTags1 EditReferencesMenu1"},
         {"EditReferences1", "C&haracter References",
          "EditToNamedReferences1 EditToNumericReferences1 EditFromReferences1"},
-        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 - "
+        {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 ViewSpellingLanguage1 - "
                            "ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Tools1", "&Tools", "ToolsCheckPage1 - ToolsSettings1"},
