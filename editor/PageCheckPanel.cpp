@@ -95,6 +95,7 @@ void TPageCheckPanel::Fill(const std::vector<TPageMessage>& Messages)
     FPlaces.clear();
     const TPageText Page = FEditor.Page();
     QList<QTreeWidgetItem*> Items;
+    QList<TMarginMark> Marks;
     int Problems = 0;
     for (const TPageMessage& M : Messages) {
         QTextCursor Place;
@@ -102,6 +103,9 @@ void TPageCheckPanel::Fill(const std::vector<TPageMessage>& Messages)
             const TPageLine Line = Page.Line(M.Line - 1);
             Place = QTextCursor(FEditor.document());
             Place.setPosition(Line.PositionOf(std::min<int>(M.Offset16, Line.Text.size())));
+            if (M.Severity != TPageSeverity::Info)
+                Marks.push_back({Place, M.Severity == TPageSeverity::Error ? TMarginMark::Error : TMarginMark::Warning,
+                                 QString::fromStdString(M.Text)});
         }
         FPlaces.push_back(Place);
         auto* Item = new QTreeWidgetItem;
@@ -113,6 +117,8 @@ void TPageCheckPanel::Fill(const std::vector<TPageMessage>& Messages)
     }
     FList->addTopLevelItems(Items);
     ShowPlaces();
+    if (FMark)
+        FMark(std::move(Marks));
     for (int Column : {LineColumn, ColumnColumn, SeverityColumn})
         FList->resizeColumnToContents(Column);
     if (!Messages.empty())
@@ -156,6 +162,8 @@ void TPageCheckPanel::PageChanged(int Position, int Removed, int)
         QMetaObject::invokeMethod(this, [this] {
             FList->clear();
             FPlaces.clear();
+            if (FMark)
+                FMark({});
         }, Qt::QueuedConnection);
         return;
     }
@@ -180,6 +188,7 @@ void THtmlForm::ToolsCheckPage1Execute(QObject*)
     if (!FCheckPanel) {
         FCheckPanel = new TPageCheckPanel(*FEditor, this);
         FCheckPanel->FNote = [this](const QString& Note) { ShowNote(Note); };
+        FCheckPanel->FMark = [this](QList<TMarginMark> Marks) { FLineNumbers->SetMarks(std::move(Marks)); };
         addDockWidget(Qt::BottomDockWidgetArea, FCheckPanel);
     }
     FCheckPanel->show();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "parse/PageCheck.h"
+#include "platform/LineNumbers.h"
 
 class QThread;
 class QTimer;
@@ -39,6 +40,9 @@ public:
 
     // Told what the check found, for the status bar.
     std::function<void(const QString&)> FNote;
+    // Given the errors and warnings of the list, for the line-number margin;
+    // none once the list is emptied.
+    std::function<void(QList<TMarginMark>)> FMark;
 
 signals:
     // The list holds the messages of a check of the page as it is.

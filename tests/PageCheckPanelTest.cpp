@@ -10,12 +10,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTreeWidget>
 #include <memory>
 
 #include "EditorWindow.h"
 #include "Loading.h"
 #include "editor/PageCheckPanel.h"
+#include "platform/LineNumbers.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
 
@@ -243,6 +245,66 @@ TEST_F(PageCheckPanel, ChecksAfterEachSaveWhenTheSettingsAskForIt)
         EXPECT_EQ(Rows(Panel->List()), MistakesRows.mid(1)) << Command;
         Edit.undo();
     }
+}
+
+// How many pixels of Colour the margin shows on the row of Line (from 0).
+int MarkPixels(TRichEdit& Edit, TLineNumberArea& Numbers, int Line, const QColor& Colour)
+{
+    const QRect Row = Edit.cursorRect(QTextCursor(Edit.document()->findBlockByNumber(Line)));
+    const QImage Shot = Numbers.grab().toImage();
+    int Count = 0;
+    for (int Y = std::max(Row.top(), 0); Y <= Row.bottom() && Y < Shot.height(); ++Y)
+        for (int X = 0; X < Shot.width(); ++X)
+            Count += Shot.pixelColor(X, Y) == Colour;
+    return Count;
+}
+
+TEST_F(PageCheckPanel, MarksErrorsAndWarningsInTheLineNumberMargin)
+{
+    TRichEdit& Edit = Open(MistakesPage);
+    // Room for every line above the panel.
+    W->Form->resize(800, 900);
+    QCoreApplication::processEvents();
+    TLineNumberArea& Numbers = W->Form->LineNumbers();
+    const int Plain = Numbers.AreaWidth();
+    using TKinds = QMap<int, TMarginMark::TKind>;
+    const QColor Red = TLineNumberArea::MarkColour(TMarginMark::Error);
+    const QColor Amber = TLineNumberArea::MarkColour(TMarginMark::Warning);
+    EXPECT_EQ(Numbers.MarkedLines(), TKinds());
+    EXPECT_EQ(MarkPixels(Edit, Numbers, 4, Red), 0);
+    Check();
+    // Line 5 has an error and warnings: the error shows.
+    EXPECT_EQ(Numbers.MarkedLines(), (TKinds{{3, TMarginMark::Warning}, {4, TMarginMark::Error}}));
+    EXPECT_GT(Numbers.AreaWidth(), Plain) << "room for the marks";
+    EXPECT_EQ(Numbers.MarkTexts(4), (QStringList{"<img> lacks \"alt\" attribute", "<bogus> is not recognized!",
+                                                 "discarding unexpected <bogus>", "discarding unexpected </bogus>"}));
+    EXPECT_GT(MarkPixels(Edit, Numbers, 3, Amber), 10);
+    EXPECT_EQ(MarkPixels(Edit, Numbers, 3, Red), 0);
+    EXPECT_GT(MarkPixels(Edit, Numbers, 4, Red), 10);
+    for (int Line : {0, 1, 2, 5})
+        EXPECT_EQ(MarkPixels(Edit, Numbers, Line, Red) + MarkPixels(Edit, Numbers, Line, Amber), 0) << Line;
+
+    // Two lines more above: the marks go down with their lines.
+    QTextCursor At(Edit.document());
+    At.setPosition(Edit.Page().PositionOf({2, 0}));
+    At.insertText("<!-- one -->\n<!-- two -->\n");
+    EXPECT_EQ(Numbers.MarkedLines(), (TKinds{{5, TMarginMark::Warning}, {6, TMarginMark::Error}}));
+    EXPECT_GT(MarkPixels(Edit, Numbers, 6, Red), 10);
+    EXPECT_EQ(MarkPixels(Edit, Numbers, 4, Red), 0);
+
+    // Checked again after mending: only what is left.
+    At.setPosition(Edit.Page().PositionOf({7, 0}));
+    At.insertText("</div>\n");
+    Check();
+    EXPECT_EQ(Numbers.MarkedLines(), (TKinds{{6, TMarginMark::Error}}));
+    EXPECT_EQ(MarkPixels(Edit, Numbers, 5, Amber), 0);
+
+    // Another page: no marks, and their room goes.
+    W->Form->OpenFile(Write(CleanPage, "clean.htm"));
+    WaitForTheLoad(W->Editor());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Numbers.MarkedLines(), TKinds());
+    EXPECT_EQ(Numbers.AreaWidth(), Plain);
 }
 
 } // namespace
