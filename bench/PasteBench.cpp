@@ -3,8 +3,12 @@
 // and the longest the window went without answering. Each runs in a process
 // of its own, so that each peak is its own.
 //
-//   PasteBench [MEGABYTES]   (default 20; runs on Qt's offscreen platform
+//   PasteBench [MEGABYTES [open|paste]]
+//                            (default 20; runs on Qt's offscreen platform
 //                             unless QT_QPA_PLATFORM names another)
+//
+// Naming one mode runs only that one, in the benchmark's own process, for a
+// profiler to follow.
 //
 // The page is the HTML corpus with CR LF breaks; the paste goes into an
 // empty new document through the window's Paste command, and is timed until
@@ -74,7 +78,34 @@ TResult Measure(const std::function<void()>& Start, const std::function<bool()>&
     return Result;
 }
 
-// One mode in a process of its own; its result comes back through Pipe.
+// One mode, in this process.
+TResult RunHere(int argc, char** argv, bool Paste, const QString& File, size_t Bytes)
+{
+    RegisterConversionFormats();
+    QApplication Application(argc, argv);
+    THtmlForm Form({});
+    Form.resize(1000, 700);
+    Form.show();
+    Settle();
+    TRichEdit& Edit = Form.Editor();
+    TResult Result;
+    if (Paste) {
+        std::string Page = TFileStream(File.toStdString(), TFileMode::fmOpenRead).ReadAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(Page.data(), static_cast<qsizetype>(Page.size())));
+        // Gone before the paste, as the bytes that a real clipboard hands
+        // over are once they are the text.
+        std::string().swap(Page);
+        Settle();
+        Result = Measure([&] { Form.Action("EditPaste1")->trigger(); }, [&] { return !Edit.Loading(); }, Edit);
+        if (Edit.TextLength() < static_cast<int>(Bytes / 2))
+            std::fprintf(stderr, "The paste gave %d characters\n", Edit.TextLength());
+    } else {
+        Result = Measure([&] { Edit.LoadFromFile(File); }, [&] { return !Edit.Loading(); }, Edit);
+    }
+    return Result;
+}
+
+// One mode in a process of its own; its result comes back through a pipe.
 TResult RunChild(int argc, char** argv, bool Paste, const QString& File, size_t Bytes)
 {
     int Pipe[2];
@@ -83,25 +114,7 @@ TResult RunChild(int argc, char** argv, bool Paste, const QString& File, size_t 
     const pid_t Child = fork();
     if (Child == 0) {
         close(Pipe[0]);
-        RegisterConversionFormats();
-        QApplication Application(argc, argv);
-        THtmlForm Form({});
-        Form.resize(1000, 700);
-        Form.show();
-        Settle();
-        TRichEdit& Edit = Form.Editor();
-        TResult Result;
-        if (Paste) {
-            std::string Page = TFileStream(File.toStdString(), TFileMode::fmOpenRead).ReadAll();
-            QApplication::clipboard()->setText(QString::fromLatin1(Page.data(), static_cast<qsizetype>(Page.size())));
-            std::string().swap(Page);
-            Settle();
-            Result = Measure([&] { Form.Action("EditPaste1")->trigger(); }, [&] { return !Edit.Loading(); }, Edit);
-            if (Edit.TextLength() < static_cast<int>(Bytes / 2))
-                std::fprintf(stderr, "The paste gave %d characters\n", Edit.TextLength());
-        } else {
-            Result = Measure([&] { Edit.LoadFromFile(File); }, [&] { return !Edit.Loading(); }, Edit);
-        }
+        const TResult Result = RunHere(argc, argv, Paste, File, Bytes);
         if (write(Pipe[1], &Result, sizeof Result) != sizeof Result)
             std::_Exit(1);
         std::_Exit(0);
@@ -126,11 +139,22 @@ void Print(const char* Name, const TResult& R)
 int main(int argc, char** argv)
 {
     PrepareWindowBenchmark();
-    const double Megabytes = SizeArgument(argc, argv, 1, 20.0, "PasteBench [MEGABYTES]");
+    const double Megabytes = SizeArgument(argc, argv, 1, 20.0, "PasteBench [MEGABYTES [open|paste]]");
+    const std::string Only = argc > 2 ? argv[2] : "";
+    if (!Only.empty() && Only != "open" && Only != "paste") {
+        std::fprintf(stderr, "Usage: PasteBench [MEGABYTES [open|paste]]\n");
+        return 2;
+    }
     QTemporaryDir Dir;
     const QString File = Dir.filePath("page.htm");
     const std::string Page = MakeHtmlCorpus(static_cast<size_t>(Megabytes * (1 << 20)), TLineBreak::CrLf);
     WriteFile(File, Page);
+    if (!Only.empty()) {
+        const bool Paste = Only == "paste";
+        const TResult Result = RunHere(argc, argv, Paste, File, Page.size());
+        Print(Paste ? "paste" : "open", Result);
+        return 0;
+    }
     const TResult Open = RunChild(argc, argv, false, File, Page.size());
     const TResult Paste = RunChild(argc, argv, true, File, Page.size());
     std::printf("Page: %zu bytes of HTML, CR LF\n", Page.size());

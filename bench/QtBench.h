@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/LargeBlocks.h"
+
 // Before the application is made: the offscreen platform, unless
 // QT_QPA_PLATFORM names another.
 inline void UseOffscreenPlatform()
@@ -32,9 +34,11 @@ inline void UseOwnStateFolder()
     qputenv("XDG_STATE_HOME", Folder.path().toLocal8Bit());
 }
 
-// Before the application is made, for a benchmark of the main window.
+// Before the application is made, for a benchmark of the main window: the
+// process set up as the program's is.
 inline void PrepareWindowBenchmark()
 {
+    KeepLargeBlocksApart();
     UseOffscreenPlatform();
     UseOwnStateFolder();
 }

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
 #include "platform/FileNames.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
+    KeepLargeBlocksApart();
     // The colouring registers its formats and "Rich Text Format" first.
     RegisterConversionFormats();
 
