@@ -20,9 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them; without one the editor cannot open a window.
 if(Qt6_FOUND)
   # Hunspell's library is found by dpkg-shlibdeps; a dictionary for it is
-  # not, and without one nothing is spelled. Check Page needs HTML Tidy's
-  # library, which dpkg-shlibdeps finds too; it is named so that the package
-  # says so whatever the linker kept.
+  # not, and without one nothing is spelled. Check Page reads HTML Tidy's
+  # library at run time, where dpkg-shlibdeps cannot see it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, hunspell-en-us | hunspell-dictionary, libtidy5deb1")
   # The theme that finds the installed icon; the window has its own copy.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS hicolor-icon-theme)

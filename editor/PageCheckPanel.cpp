@@ -185,6 +185,10 @@ void TPageCheckPanel::GoToRow(int Row)
 
 void THtmlForm::ToolsCheckPage1Execute(QObject*)
 {
+    if (const std::string Problem = TidyProblem(); !Problem.empty()) {
+        ShowNote(QString::fromStdString(Problem));
+        return;
+    }
     if (!FCheckPanel) {
         FCheckPanel = new TPageCheckPanel(*FEditor, this);
         FCheckPanel->FNote = [this](const QString& Note) { ShowNote(Note); };

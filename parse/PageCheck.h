@@ -34,7 +34,17 @@ struct TPageMessage {
     std::string Text;  // UTF-8, one line, without the place
 };
 
-// Utf8: the page's text. Never throws for any input.
+// Utf8: the page's text. Never throws for any input. Without HTML Tidy's
+// library, one message about the whole page says what is missing.
 std::vector<TPageMessage> CheckPage(std::string_view Utf8);
+
+// HTML Tidy's library is read at run time, when the first page is checked,
+// so that the editor runs without it. Why pages cannot be checked, empty
+// when they can; and the same for a library of one of Names, the first that
+// opens.
+std::string TidyProblem();
+std::string TidyProblem(const std::vector<std::string> &Names);
+// Where the library is looked for: the name the build linked against first.
+std::vector<std::string> TidyLibraryNames();
 
 const char *SeverityName(TPageSeverity Severity);

@@ -151,4 +151,18 @@ TEST(PageCheck, PlaceFollowsAnyTextBeforeIt)
     }
 }
 
+// Tidy's library is read at run time: where it is missing, or is not the
+// Tidy the check needs, the check says which and why.
+TEST(TidyLibrary, SaysWhatIsMissing)
+{
+    EXPECT_EQ(TidyProblem(), "") << "the library the build was made against";
+    ASSERT_FALSE(TidyLibraryNames().empty());
+    EXPECT_EQ(TidyProblem({TidyLibraryNames().front()}), "");
+    EXPECT_EQ(TidyProblem({"libtidy-not-installed.so.0"}),
+              "Check Page needs HTML Tidy's library (libtidy-not-installed.so.0), which is not installed "
+              "(Debian: libtidy5deb1)");
+    EXPECT_EQ(TidyProblem({"libtidy-not-installed.so.0", TidyLibraryNames().front()}), "") << "the next name is tried";
+    EXPECT_EQ(TidyProblem({"libm.so.6"}), "Check Page needs HTML Tidy 5 or later: libm.so.6 has no tidyBufAttach");
+}
+
 }  // namespace
