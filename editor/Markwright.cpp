@@ -145,6 +145,10 @@ const TActionRow ActionTable[] = {
      -1, "", &THtmlForm::ViewCurrentLine1Execute},
     {"ViewWhiteSpace1", "View", "Show White &Space", "Show White Space|Draw spaces as dots and tabs as arrows", -1, "",
      &THtmlForm::ViewWhiteSpace1Execute},
+    {"ViewZoomIn1", "View", "Zoom &In", "Zoom In|Show the text larger", -1, "Ctrl++; Ctrl+=", &THtmlForm::ViewZoomIn1Execute},
+    {"ViewZoomOut1", "View", "Zoom &Out", "Zoom Out|Show the text smaller", -1, "Ctrl+-", &THtmlForm::ViewZoomOut1Execute},
+    {"ViewZoomReset1", "View", "&Reset Zoom", "Reset Zoom|Show the text at its own size", -1, "Ctrl+0",
+     &THtmlForm::ViewZoomReset1Execute},
     {"ViewClassicColouring1", "View", "&Classic Colouring",
      "Classic Colouring|Colour HTML pages as markup alone, their scripts and style sheets as text", -1, "",
      &THtmlForm::ViewClassicColouring1Execute},
@@ -202,7 +206,7 @@ const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "Edit
 // A menu of its own in the Edit menu.
 const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "ViewSpellingLanguage1", "-",
-                                "ViewClassicColouring1"};
+                                "ViewZoomIn1", "ViewZoomOut1", "ViewZoomReset1", "-", "ViewClassicColouring1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const ToolsMenu[] = {"ToolsCheckPage1", "-", "ToolsSettings1"};
 const char* const HelpMenu[] = {"HelpAbout1"};

@@ -98,6 +98,9 @@ public:
     void ViewWordWrap1Execute(QObject* Sender);
     void ViewCurrentLine1Execute(QObject* Sender);
     void ViewWhiteSpace1Execute(QObject* Sender);
+    void ViewZoomIn1Execute(QObject* Sender);
+    void ViewZoomOut1Execute(QObject* Sender);
+    void ViewZoomReset1Execute(QObject* Sender);
     void ViewSpelling1Execute(QObject* Sender);
     void EditNextMisspelling1Execute(QObject* Sender);
     void ViewClassicColouring1Execute(QObject* Sender);

@@ -10,6 +10,7 @@
 #include "platform/LongLines.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
+#include "platform/ViewZoom.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ int Digits(int Number)
     return Count;
 }
 
+// The numbers are as large as the text is shown.
+QFont ShownFont(const TRichEdit& Editor)
+{
+    return Editor.Zoom().Shown(Editor.font());
+}
+
 } // namespace
 
 TLineNumberArea::TLineNumberArea(TRichEdit& Editor) : QWidget(&Editor), FEditor(Editor)
@@ -33,6 +40,10 @@ TLineNumberArea::TLineNumberArea(TRichEdit& Editor) : QWidget(&Editor), FEditor(
     connect(&FEditor, &QPlainTextEdit::updateRequest, this, &TLineNumberArea::UpdateArea);
     // The current line's number is drawn apart from the others.
     connect(&FEditor, &QPlainTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+    connect(&FEditor.Zoom(), &TViewZoom::Changed, this, [this] {
+        UpdateWidth();
+        update();
+    });
     FEditor.installEventFilter(this);
     UpdateWidth();
     FitToEditor();
@@ -56,13 +67,13 @@ int TLineNumberArea::AreaWidth() const
     const int Lines = std::max(FEditor.PageLineCount(), 1);
     // At least three digits, so that the text does not shift while a short
     // page grows.
-    return 2 * Padding + FEditor.fontMetrics().horizontalAdvance(u'9') * std::max(Digits(Lines), 3) + MarkRoom();
+    return 2 * Padding + QFontMetrics(ShownFont(FEditor)).horizontalAdvance(u'9') * std::max(Digits(Lines), 3) + MarkRoom();
 }
 
 // Room for the marks left of the numbers, while there are any.
 int TLineNumberArea::MarkRoom() const
 {
-    return FMarks.isEmpty() ? 0 : FEditor.fontMetrics().height() * 2 / 3 + Padding;
+    return FMarks.isEmpty() ? 0 : QFontMetrics(ShownFont(FEditor)).height() * 2 / 3 + Padding;
 }
 
 QColor TLineNumberArea::MarkColour(TMarginMark::TKind Kind)
@@ -161,7 +172,7 @@ void TLineNumberArea::paintEvent(QPaintEvent* Event)
     QPainter Painter(this);
     const QPalette& Colours = FEditor.palette();
     Painter.fillRect(Event->rect(), Colours.color(QPalette::AlternateBase));
-    Painter.setFont(FEditor.font());
+    Painter.setFont(ShownFont(FEditor));
     const TLineIndex& Lines = FEditor.Lines();
     const int Current = Lines.LineOf(FEditor.textCursor().block());
     const int Right = width() - Padding;
@@ -198,7 +209,7 @@ void TLineNumberArea::paintEvent(QPaintEvent* Event)
             // The number stands on the block's first line, whatever its height.
             const int LineHeight = Block.layout() && Block.layout()->lineCount() > 0
                                        ? qRound(Block.layout()->lineAt(0).height())
-                                       : FEditor.fontMetrics().height();
+                                       : QFontMetrics(ShownFont(FEditor)).height();
             if (const auto Kind = Marked.constFind(Line); Kind != Marked.constEnd()) {
                 const int Size = Room - Padding;
                 Painter.setPen(Qt::NoPen);

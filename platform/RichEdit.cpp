@@ -29,6 +29,7 @@
 #include "platform/SafeSave.h"
 #include "platform/ScreenColours.h"
 #include "platform/TypingRuns.h"
+#include "platform/ViewZoom.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ TRichEdit::TRichEdit(QWidget* Parent) : QPlainTextEdit(Parent)
     connect(FLoad.get(), &TLoadSession::LoadingChanged, this, &TRichEdit::LoadingChanged);
     connect(FLoad.get(), &TLoadSession::Progress, this, &TRichEdit::LoadProgress);
     FScreenColours = new TScreenColours(*this);
+    FZoom = new TViewZoom(*this);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TRichEdit::MarkCurrentLine);
 }
 

@@ -46,6 +46,8 @@ enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
 Q_DECLARE_FLAGS(TSearchTypes, TSearchType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSearchTypes)
 
+class TViewZoom;
+
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -205,6 +207,9 @@ public:
     // set, in place of the control's own paste.
     std::function<void()> FOnPasteKey;
 
+    // The view's zoom, the text's own sizes unchanged.
+    TViewZoom& Zoom() const { return *FZoom; }
+
 signals:
     // The encoding or the line-break style changed (a load, a choice).
     void DocumentFormatChanged();
@@ -242,6 +247,7 @@ private:
     std::unique_ptr<TTypingRuns> FTyping;
     std::unique_ptr<TLoadSession> FLoad;
     TScreenColours* FScreenColours = nullptr;
+    TViewZoom* FZoom = nullptr;
     QList<QTextEdit::ExtraSelection> FMarks[static_cast<int>(TMarkLayer::Count)];
     bool FCurrentLineShown = false;
     void MarkCurrentLine();

@@ -250,6 +250,9 @@ const TActionCase Actions[] = {
      "Show the caret's line on a background of its own", false, ""},
     {"ViewWhiteSpace1", "View", "Show White &Space", "Show White Space", "Draw spaces as dots and tabs as arrows", false,
      ""},
+    {"ViewZoomIn1", "View", "Zoom &In", "Zoom In", "Show the text larger", false, "Ctrl++"},
+    {"ViewZoomOut1", "View", "Zoom &Out", "Zoom Out", "Show the text smaller", false, "Ctrl+-"},
+    {"ViewZoomReset1", "View", "&Reset Zoom", "Reset Zoom", "Show the text at its own size", false, "Ctrl+0"},
     {"ViewClassicColouring1", "View", "&Classic Colouring", "Classic Colouring",
      "Colour HTML pages as markup alone, their scripts and style sheets as text", false, ""},
     {"EditMatchingTag1", "Edit", "&Matching Tag", "Matching Tag", "Move to the partner of the start or end tag at the caret",
@@ -354,7 +357,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"EditReferences1", "C&haracter References",
          "EditToNamedReferences1 EditToNumericReferences1 EditFromReferences1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 ViewSpellingLanguage1 - "
-                           "ViewClassicColouring1"},
+                           "ViewZoomIn1 ViewZoomOut1 ViewZoomReset1 - ViewClassicColouring1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Tools1", "&Tools", "ToolsCheckPage1 - ToolsSettings1"},
         {"Help1", "&Help", "HelpAbout1"},
