@@ -27,6 +27,7 @@
 #include "editor/LiveColouring.h"
 #include "editor/Markwright.h"
 #include "editor/PageColouring.h"
+#include "editor/PageDocument.h"
 #include "editor/PageTagEdits.h"
 #include "editor/PageCompletion.h"
 #include "editor/SettingsDialog.h"
@@ -71,12 +72,8 @@ qreal TabStopPixels(const QWidget& Editor)
 
 void THtmlForm::CreateDesktopParts()
 {
-    FLineNumbers = new TLineNumberArea(*FEditor);
     FNote = new TStatusNote(*statusBar());
-    FStatus = new TDocumentStatus(*FEditor, *statusBar());
-    connect(FEditor, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified);
-    FEditor->setTabStopDistance(TabStopPixels(*FEditor));
-    FEditor->FOnFilesDropped = [this](const QList<QUrl>& Urls) { return OpenDroppedFiles(Urls); };
+    FStatus = new TDocumentStatus(*statusBar());
     setAcceptDrops(true);
 
     FRecentMenu = new QMenu("Open &Recent", this);
@@ -97,13 +94,6 @@ void THtmlForm::CreateDesktopParts()
     Action("ViewCurrentLine1")->setChecked(TProgramState::Value(CurrentLineKey, true).toBool());
     Action("ViewWhiteSpace1")->setChecked(TProgramState::Value(WhiteSpaceKey, false).toBool());
     Action("ViewSpelling1")->setChecked(TProgramState::Value("View/Spelling", true).toBool());
-    ViewLineNumbers1Execute(nullptr);
-    ViewWordWrap1Execute(nullptr);
-    ViewCurrentLine1Execute(nullptr);
-    ViewWhiteSpace1Execute(nullptr);
-    // "KeepIndentation=off" under [Markwright] starts each new line at its
-    // beginning.
-    FEditor->SetKeepIndentation(ReadSetting("Markwright", "KeepIndentation").trimmed().compare("off", Qt::CaseInsensitive) != 0);
 
     FGoToLineDialog = [this](int Current, int Last) {
         bool Ok = false;
@@ -118,6 +108,30 @@ void THtmlForm::CreateDesktopParts()
         return Ok ? Typed : QString();
     };
     RestoreWindowState();
+}
+
+// A document shows as the View menu and the settings say, as every other.
+void THtmlForm::ApplyViewTo(TPageDocument& Doc)
+{
+    TRichEdit& Editor = Doc.Editor;
+    QFont DocumentFont = Editor.document()->defaultFont();
+    DocumentFont.setFamily(DocumentFontFamily());
+    Editor.document()->setDefaultFont(DocumentFont);
+    Editor.setTabStopDistance(TabStopPixels(Editor));
+    Doc.LineNumbers->SetShown(Action("ViewLineNumbers1")->isChecked());
+    Editor.setLineWrapMode(Action("ViewWordWrap1")->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                                 : QPlainTextEdit::NoWrap);
+    Editor.SetCurrentLineShown(Action("ViewCurrentLine1")->isChecked());
+    Editor.SetWhiteSpaceShown(Action("ViewWhiteSpace1")->isChecked());
+    // "KeepIndentation=off" under [Markwright] starts each new line at its
+    // beginning.
+    Editor.SetKeepIndentation(ReadSetting("Markwright", "KeepIndentation").trimmed().compare("off", Qt::CaseInsensitive) != 0);
+}
+
+void THtmlForm::ForEachDocument(const std::function<void(TPageDocument&)>& Do) const
+{
+    for (const std::unique_ptr<TPageDocument>& Doc : FDocuments)
+        Do(*Doc);
 }
 
 // The settings name a font for the document's text, "monospace" for the
@@ -135,7 +149,7 @@ QString THtmlForm::DocumentFontFamily()
 bool THtmlForm::SavesWithoutDialog(QObject* Sender) const
 {
     return Sender && Sender->objectName() == "FileSave1" &&
-           FFileName.compare("Untitled", Qt::CaseInsensitive) != 0 &&
+           FDoc->FileName.compare("Untitled", Qt::CaseInsensitive) != 0 &&
            QVariant(ReadSetting("Markwright", "SaveWithoutDialog")).toBool();
 }
 
@@ -170,13 +184,13 @@ void THtmlForm::FindAgain(bool Backwards)
         ShowFindDialog(*FFindDialog1);
         return;
     }
-    FFindReplace->FindAgain(*FLastFindDialog, Backwards);
+    FDoc->FindReplace->FindAgain(*FLastFindDialog, Backwards);
 }
 
 void THtmlForm::ViewLineNumbers1Execute(QObject* Sender)
 {
     const bool Shown = Action("ViewLineNumbers1")->isChecked();
-    FLineNumbers->SetShown(Shown);
+    ForEachDocument([&](TPageDocument& Doc) { Doc.LineNumbers->SetShown(Shown); });
     if (Sender)
         TProgramState::SetValue(LineNumbersKey, Shown);
 }
@@ -194,7 +208,7 @@ QString THtmlForm::Note() const
 void THtmlForm::ViewCurrentLine1Execute(QObject* Sender)
 {
     const bool Shown = Action("ViewCurrentLine1")->isChecked();
-    FEditor->SetCurrentLineShown(Shown);
+    ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.SetCurrentLineShown(Shown); });
     if (Sender)
         TProgramState::SetValue(CurrentLineKey, Shown);
 }
@@ -202,7 +216,7 @@ void THtmlForm::ViewCurrentLine1Execute(QObject* Sender)
 void THtmlForm::ViewWhiteSpace1Execute(QObject* Sender)
 {
     const bool Shown = Action("ViewWhiteSpace1")->isChecked();
-    FEditor->SetWhiteSpaceShown(Shown);
+    ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.SetWhiteSpaceShown(Shown); });
     if (Sender)
         TProgramState::SetValue(WhiteSpaceKey, Shown);
 }
@@ -210,7 +224,8 @@ void THtmlForm::ViewWhiteSpace1Execute(QObject* Sender)
 void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
 {
     const bool Wrap = Action("ViewWordWrap1")->isChecked();
-    FEditor->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    const auto Mode = Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.setLineWrapMode(Mode); });
     if (Sender)
         TProgramState::SetValue(WordWrapKey, Wrap);
 }
@@ -226,50 +241,50 @@ bool THtmlForm::PageColouringFor(const QString& FileName) const
     return PageSuffixes.contains(Suffix) || FileName.compare("Untitled", Qt::CaseInsensitive) == 0;
 }
 
-void THtmlForm::FollowColouring(const QString& FileName)
+void THtmlForm::FollowColouring(TPageDocument& Doc, const QString& FileName)
 {
     const bool Page = PageColouringFor(FileName);
-    FColouring->SetEnabled(!Page);
+    Doc.Colouring->SetEnabled(!Page);
     // A new one for every page: it looks at the page's lines from the first.
     // The help with tags goes with it, and its marks of the last page.
-    FTagHelp = nullptr;
-    FTagEdits = nullptr;
-    FCompletion = nullptr;
-    FSpelling = nullptr;
-    FEditor->SetMarks(TRichEdit::TMarkLayer::Tags, {});
-    FEditor->SetMarks(TRichEdit::TMarkLayer::Spelling, {});
-    delete std::exchange(FPageColouring, nullptr);
+    Doc.TagHelp = nullptr;
+    Doc.TagEdits = nullptr;
+    Doc.Completion = nullptr;
+    Doc.Spelling = nullptr;
+    Doc.Editor.SetMarks(TRichEdit::TMarkLayer::Tags, {});
+    Doc.Editor.SetMarks(TRichEdit::TMarkLayer::Spelling, {});
+    delete std::exchange(Doc.PageColouring, nullptr);
     if (Page) {
-        FPageColouring = new TPageColouring(*FEditor);
-        FTagEdits = new TPageTagEdits(*FEditor, *FPageColouring);
-        AttachTagHelp();
+        Doc.PageColouring = new TPageColouring(Doc.Editor);
+        Doc.TagEdits = new TPageTagEdits(Doc.Editor, *Doc.PageColouring);
+        AttachTagHelp(Doc);
         // The language is read from the page: once its text is in, which
         // for a short page is after this returns, not before.
-        QMetaObject::invokeMethod(FPageColouring, [this] { AttachSpelling(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(Doc.PageColouring, [this, &Doc] { AttachSpelling(Doc); }, Qt::QueuedConnection);
     }
 }
 
 // The page's language (<html lang>) where a dictionary has it, else the
 // setting "SpellingLanguage=" under [Markwright], else the desktop's.
-void THtmlForm::AttachSpelling()
+void THtmlForm::AttachSpelling(TPageDocument& Doc)
 {
-    delete std::exchange(FSpelling, nullptr);
-    FEditor->SetMarks(TRichEdit::TMarkLayer::Spelling, {});
-    if (!FPageColouring || !Action("ViewSpelling1")->isChecked())
+    delete std::exchange(Doc.Spelling, nullptr);
+    Doc.Editor.SetMarks(TRichEdit::TMarkLayer::Spelling, {});
+    if (!Doc.PageColouring || !Action("ViewSpelling1")->isChecked())
         return;
-    if (FEditor->Loading()) {
+    if (Doc.Editor.Loading()) {
         // The language is read from the page once it is in.
-        auto* Once = new QObject(FPageColouring);
-        connect(FEditor, &TRichEdit::LoadingChanged, Once, [this, Once](bool Loading) {
+        auto* Once = new QObject(Doc.PageColouring);
+        connect(&Doc.Editor, &TRichEdit::LoadingChanged, Once, [this, Once, &Doc](bool Loading) {
             if (Loading)
                 return;
             delete Once;
-            AttachSpelling();
+            AttachSpelling(Doc);
         });
         return;
     }
     QString Why;
-    const QString Language = SpellingLanguage(Why);
+    const QString Language = SpellingLanguage(Doc, Why);
     if (Language.isEmpty()) {
         ShowNote(Why);
         return;
@@ -281,47 +296,47 @@ void THtmlForm::AttachSpelling()
         ShowNote(Speller->Error());
         return;
     }
-    FSpelling = new TPageSpelling(*FEditor, *FPageColouring, Speller);
+    Doc.Spelling = new TPageSpelling(Doc.Editor, *Doc.PageColouring, Speller);
 }
 
 void THtmlForm::ViewSpelling1Execute(QObject* Sender)
 {
     if (Sender)
         TProgramState::SetValue("View/Spelling", Action("ViewSpelling1")->isChecked());
-    AttachSpelling();
+    ForEachDocument([this](TPageDocument& Doc) { AttachSpelling(Doc); });
 }
 
 void THtmlForm::EditNextMisspelling1Execute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    if (!FSpelling) {
+    if (!FDoc->Spelling) {
         QString Why = tr("Spelling is off (View > Check Spelling)");
-        if (!FPageColouring)
+        if (!FDoc->PageColouring)
             Why = tr("Spelling is checked in HTML pages");
         else if (Action("ViewSpelling1")->isChecked())
-            SpellingLanguage(Why);
+            SpellingLanguage(*FDoc, Why);
         ShowNote(Why);
         return;
     }
-    const QString Note = FSpelling->GoToNext();
+    const QString Note = FDoc->Spelling->GoToNext();
     if (!Note.isEmpty())
         ShowNote(Note);
 }
 
-void THtmlForm::AttachTagHelp()
+void THtmlForm::AttachTagHelp(TPageDocument& Doc)
 {
-    delete std::exchange(FTagHelp, nullptr);
-    delete std::exchange(FCompletion, nullptr);
-    FEditor->SetMarks(TRichEdit::TMarkLayer::Tags, {});
-    if (!FPageColouring)
+    delete std::exchange(Doc.TagHelp, nullptr);
+    delete std::exchange(Doc.Completion, nullptr);
+    Doc.Editor.SetMarks(TRichEdit::TMarkLayer::Tags, {});
+    if (!Doc.PageColouring)
         return;
     // "CloseTags=ongt" under [Markwright] also closes a start tag as its ">"
     // is typed; "off" writes no end tags.
-    FTagHelp = new TPageTagHelp(*FEditor, *FPageColouring,
+    Doc.TagHelp = new TPageTagHelp(Doc.Editor, *Doc.PageColouring,
                                 TPageTagHelp::CloseTagsOf(ReadSetting("Markwright", "CloseTags")));
     // "Completion=off" under [Markwright] offers no names as one types.
     if (!TPageCompletion::OffBy(ReadSetting("Markwright", "Completion")))
-        FCompletion = new TPageCompletion(*FEditor, *FPageColouring);
+        Doc.Completion = new TPageCompletion(Doc.Editor, *Doc.PageColouring);
 }
 
 void THtmlForm::ToolsSettings1Execute(QObject*)
@@ -338,21 +353,18 @@ void THtmlForm::ToolsSettings1Execute(QObject*)
 // The colouring's choice is the View menu's: the setting moves it.
 void THtmlForm::ApplySettings()
 {
-    QFont DocumentFont = FEditor->document()->defaultFont();
-    DocumentFont.setFamily(DocumentFontFamily());
-    FEditor->document()->setDefaultFont(DocumentFont);
-    FEditor->SetKeepIndentation(ReadSetting("Markwright", "KeepIndentation").trimmed().compare("off", Qt::CaseInsensitive) != 0);
+    ForEachDocument([this](TPageDocument& Doc) { ApplyViewTo(Doc); });
     const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
     if (Action("ViewClassicColouring1")->isChecked() != Classic)
         Action("ViewClassicColouring1")->trigger();
     else
-        AttachTagHelp();
+        ForEachDocument([this](TPageDocument& Doc) { AttachTagHelp(Doc); });
 }
 
 void THtmlForm::EditMatchingTag1Execute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QString Note = FTagHelp ? FTagHelp->GoToPartner() : NoTagHelpNote();
+    const QString Note = FDoc->TagHelp ? FDoc->TagHelp->GoToPartner() : NoTagHelpNote();
     if (!Note.isEmpty())
         ShowNote(Note);
 }
@@ -360,24 +372,24 @@ void THtmlForm::EditMatchingTag1Execute(QObject* Sender)
 void THtmlForm::EditSelectElement1Execute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QString Note = FTagHelp ? FTagHelp->SelectElement() : NoTagHelpNote();
+    const QString Note = FDoc->TagHelp ? FDoc->TagHelp->SelectElement() : NoTagHelpNote();
     if (!Note.isEmpty())
         ShowNote(Note);
 }
 
 void THtmlForm::EditExpandAbbreviation1Execute(QObject*)
 {
-    ShowNote(FTagEdits ? FTagEdits->ExpandAbbreviation() : NoTagEditsNote());
+    ShowNote(FDoc->TagEdits ? FDoc->TagEdits->ExpandAbbreviation() : NoTagEditsNote());
 }
 
 void THtmlForm::EditToggleComment1Execute(QObject*)
 {
-    ShowNote(FTagEdits ? FTagEdits->ToggleComment() : NoTagEditsNote());
+    ShowNote(FDoc->TagEdits ? FDoc->TagEdits->ToggleComment() : NoTagEditsNote());
 }
 
 void THtmlForm::EditWrapTag1Execute(QObject*)
 {
-    if (!FTagEdits) {
+    if (!FDoc->TagEdits) {
         ShowNote(NoTagEditsNote());
         return;
     }
@@ -385,13 +397,13 @@ void THtmlForm::EditWrapTag1Execute(QObject*)
     if (Typed.trimmed().isEmpty())
         return;
     FLastWrapTag = Typed.trimmed();
-    ShowNote(FTagEdits->Wrap(Typed));
+    ShowNote(FDoc->TagEdits->Wrap(Typed));
     FEditor->setFocus();
 }
 
 void THtmlForm::EditRemoveTags1Execute(QObject*)
 {
-    ShowNote(FTagEdits ? FTagEdits->Unwrap() : NoTagEditsNote());
+    ShowNote(FDoc->TagEdits ? FDoc->TagEdits->Unwrap() : NoTagEditsNote());
 }
 
 QString THtmlForm::NoTagEditsNote()
@@ -401,9 +413,9 @@ QString THtmlForm::NoTagEditsNote()
 
 void THtmlForm::EditComplete1Execute(QObject*)
 {
-    if (FCompletion)
-        ShowNote(FCompletion->Complete());
-    else if (FPageColouring)
+    if (FDoc->Completion)
+        ShowNote(FDoc->Completion->Complete());
+    else if (FDoc->PageColouring)
         ShowNote(tr("Completion is turned off in the settings (Completion=off)"));
     else
         ShowNote(tr("Names are completed in HTML pages under the page colouring (View > Classic Colouring off)"));
@@ -416,19 +428,19 @@ QString THtmlForm::NoTagHelpNote()
 
 std::string THtmlForm::ColouredDocument(const QString& Text) const
 {
-    return FPageColouring ? PageRtfDocument(Text.toStdU16String()) : HtmlRtfDocument(Text.toStdU16String());
+    return FDoc->PageColouring ? PageRtfDocument(Text.toStdU16String()) : HtmlRtfDocument(Text.toStdU16String());
 }
 
 // The looks go on run by run, the text untouched: each line keeps its own
 // break and each lone CR its mark. The undo history starts again, as after
 // opening the page: no undo step brings back the looks of the other
 // colouring.
-void THtmlForm::Recolour()
+void THtmlForm::Recolour(TPageDocument& Doc)
 {
-    QTextDocument& Document = *FEditor->document();
-    const bool Modified = FEditor->Modified();
-    const std::vector<TRtfRun> Runs = ReadRtf(ColouredDocument(FEditor->FileTextBetween(0, FEditor->TextLength())));
-    const TPageText Page = FEditor->Page();
+    QTextDocument& Document = *Doc.Editor.document();
+    const bool Modified = Doc.Editor.Modified();
+    const std::vector<TRtfRun> Runs = ReadRtf(ColouredDocument(Doc.Editor.FileTextBetween(0, Doc.Editor.TextLength())));
+    const TPageText Page = Doc.Editor.Page();
     Document.setUndoRedoEnabled(false);
     QTextCursor Range(&Document);
     Range.beginEditBlock();
@@ -444,7 +456,7 @@ void THtmlForm::Recolour()
     }
     Range.endEditBlock();
     Document.setUndoRedoEnabled(true);
-    FEditor->SetModified(Modified);
+    Doc.Editor.SetModified(Modified);
 }
 
 void THtmlForm::ViewClassicColouring1Execute(QObject* Sender)
@@ -452,8 +464,10 @@ void THtmlForm::ViewClassicColouring1Execute(QObject* Sender)
     if (!Sender)
         return;
     TProgramState::SetValue(ClassicColouringKey, Action("ViewClassicColouring1")->isChecked());
-    FollowColouring(FFileName);
-    Recolour();
+    ForEachDocument([this](TPageDocument& Doc) {
+        FollowColouring(Doc, Doc.FileName);
+        Recolour(Doc);
+    });
 }
 
 // The pictures drawn in the palette's text colour follow a change of the
@@ -478,7 +492,7 @@ void THtmlForm::FillRecentFilesMenu()
         Item->setStatusTip(File);
         connect(Item, &QAction::triggered, this, [this, File] {
             Guarded(this, [&] {
-                if (QuerySaveChanges())
+                if (!OneDocumentPerWindow() || QuerySaveChanges())
                     OpenFile(File);
             });
         });
@@ -487,16 +501,22 @@ void THtmlForm::FillRecentFilesMenu()
         FRecentMenu->addAction("No recent files")->setEnabled(false);
 }
 
-// A single-document editor opens the first of several files dropped.
+// Each file dropped opens in a tab of its own; one document per window
+// opens the first of them.
 bool THtmlForm::OpenDroppedFiles(const QList<QUrl>& Urls)
 {
     const QStringList Files = LocalFiles(Urls);
     if (Files.isEmpty())
         return false;
-    Guarded(this, [&] {
-        if (QuerySaveChanges())
-            OpenFile(Files.constFirst());
-    });
+    if (OneDocumentPerWindow()) {
+        Guarded(this, [&] {
+            if (QuerySaveChanges())
+                OpenFile(Files.constFirst());
+        });
+        return true;
+    }
+    for (const QString& File : Files)
+        Guarded(this, [&] { OpenFile(File); });
     return true;
 }
 

@@ -189,15 +189,19 @@ void TDocumentGuard::WriteRecoveryCopyOrTell(const QString& DocumentName)
                            .arg(DocumentName, Error));
 }
 
-bool TDocumentGuard::OfferRecovery(const QString& DocumentName, QString& RecoveredName)
+bool TDocumentGuard::OfferRecovery(const QString& DocumentName, QString& RecoveredName, QStringList& Passed)
 {
     bool Recovered = false;
     QString Recovering;
     for (const TRecoveryCopy& Copy : FRecovery->Orphans(IsUntitled(DocumentName) ? QString() : DocumentName)) {
+        if (Passed.contains(Copy.Folder))
+            continue;
         const bool ChangedSince = ChangedSinceTheCopy(Copy);
         const QMessageBox::StandardButton Answer = ConfirmDlg(&FWindow, RecoveryQuestion(Copy, ChangedSince));
         if (Answer == QMessageBox::No)
             FRecovery->Remove(Copy);
+        if (Answer == QMessageBox::Cancel)
+            Passed << Copy.Folder;
         if (Answer != QMessageBox::Yes)
             continue;
         const QString Name = Copy.Damage.isEmpty() ? Copy.DocumentName : QString("Untitled");

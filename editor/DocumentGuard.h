@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -41,8 +42,9 @@ public:
     // encoding, RecoveredName is its document's name, and the file of that
     // name is watched as the document knew it: a save asks when the file has
     // changed since. A copy that cannot be read is kept aside, not offered
-    // again, and the user told where.
-    bool OfferRecovery(const QString& DocumentName, QString& RecoveredName);
+    // again, and the user told where. A copy the user put off (Cancel) joins
+    // Passed, and those in it are not offered.
+    bool OfferRecovery(const QString& DocumentName, QString& RecoveredName, QStringList& Passed);
     // Writes the recovery copy now, if the document has unsaved changes.
     // False, with the reason in Error, when it could not be written.
     bool WriteRecoveryCopy(const QString& DocumentName, QString& Error);

@@ -24,29 +24,40 @@ QLabel* NewPanel(QStatusBar& Bar, const char* Name)
 
 } // namespace
 
-TDocumentStatus::TDocumentStatus(TRichEdit& Editor, QStatusBar& Bar) : QObject(&Bar), FEditor(Editor)
+TDocumentStatus::TDocumentStatus(QStatusBar& Bar) : QObject(&Bar)
 {
     Position = NewPanel(Bar, "PositionPanel");
     Encoding = NewPanel(Bar, "EncodingPanel");
     LineBreak = NewPanel(Bar, "LineBreakPanel");
     Modified = NewPanel(Bar, "ModifiedPanel");
-    connect(&FEditor, &QPlainTextEdit::cursorPositionChanged, this, &TDocumentStatus::UpdatePosition);
-    connect(&FEditor, &QPlainTextEdit::modificationChanged, this, &TDocumentStatus::UpdateModified);
-    connect(&FEditor, &TRichEdit::DocumentFormatChanged, this, &TDocumentStatus::Update);
+}
+
+void TDocumentStatus::Follow(TRichEdit& Editor)
+{
+    for (const QMetaObject::Connection& Followed : FFollowed)
+        disconnect(Followed);
+    FEditor = &Editor;
+    FFollowed = {
+        connect(FEditor, &QPlainTextEdit::cursorPositionChanged, this, &TDocumentStatus::UpdatePosition),
+        connect(FEditor, &QPlainTextEdit::modificationChanged, this, &TDocumentStatus::UpdateModified),
+        connect(FEditor, &TRichEdit::DocumentFormatChanged, this, &TDocumentStatus::Update),
+    };
     Update();
 }
 
 void TDocumentStatus::Update()
 {
+    if (!FEditor)
+        return;
     UpdatePosition();
-    Encoding->setText(QString::fromStdString(FEditor.Encoding().DisplayName()));
-    LineBreak->setText(LineBreakText(FEditor));
-    UpdateModified(FEditor.Modified());
+    Encoding->setText(QString::fromStdString(FEditor->Encoding().DisplayName()));
+    LineBreak->setText(LineBreakText(*FEditor));
+    UpdateModified(FEditor->Modified());
 }
 
 void TDocumentStatus::UpdatePosition()
 {
-    Position->setText(PositionText(FEditor));
+    Position->setText(PositionText(*FEditor));
 }
 
 void TDocumentStatus::UpdateModified(bool Changed)

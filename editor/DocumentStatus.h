@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class QLabel;
 class QStatusBar;
@@ -15,7 +16,10 @@ class TDocumentStatus : public QObject {
     Q_OBJECT
 
 public:
-    TDocumentStatus(TRichEdit& Editor, QStatusBar& Bar);
+    explicit TDocumentStatus(QStatusBar& Bar);
+
+    // Shows Editor's document from now on.
+    void Follow(TRichEdit& Editor);
 
     // Reads everything again; the window calls it after a load or a save,
     // which may change the encoding and the line breaks.
@@ -35,5 +39,6 @@ private:
     void UpdatePosition();
     void UpdateModified(bool Changed);
 
-    TRichEdit& FEditor;
+    TRichEdit* FEditor = nullptr;
+    std::vector<QMetaObject::Connection> FFollowed;
 };

@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QTimer>
@@ -39,12 +42,15 @@
 #include "editor/FindDialogs.h"
 #include "editor/FindReplace.h"
 #include "editor/LiveColouring.h"
+#include "editor/PageCheckPanel.h"
 #include "editor/PageColouring.h"
+#include "editor/PageDocument.h"
 #include "editor/PageSpelling.h"
 #include "editor/Pictures.h"
 #include "editor/Template.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
+#include "platform/LineNumbers.h"
 #include "platform/PageText.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -96,6 +102,11 @@ const TActionRow ActionTable[] = {
      &THtmlForm::FileReload1Execute},
     {"FilePrintPreview1", "File", "Print Pre&view...", "Print Preview|Show the pages as they would print", -1, "",
      &THtmlForm::FilePrintPreview1Execute},
+    {"FileClose1", "File", "&Close", "Close|Close the current document", -1, "Ctrl+W", &THtmlForm::FileClose1Execute},
+    {"ViewNextTab1", "View", "&Next Tab", "Next Tab|Show the document of the next tab", -1, "Ctrl+Tab; Ctrl+PgDown",
+     &THtmlForm::ViewNextTab1Execute},
+    {"ViewPreviousTab1", "View", "Pre&vious Tab", "Previous Tab|Show the document of the tab before", -1,
+     "Ctrl+Shift+Tab; Ctrl+Shift+Backtab; Ctrl+PgUp", &THtmlForm::ViewPreviousTab1Execute},
     {"FileExit1", "File", "E&xit", "Exit|Exit application", -1, "Ctrl+Q", &THtmlForm::FileExit1Execute},
     {"EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", 0, "Ctrl+X",
      &THtmlForm::EditCut1Execute},
@@ -197,7 +208,7 @@ const TActionRow ActionTable[] = {
 
 // Menus and toolbar as lists of action names; "-" is a separator.
 const char* const FileMenu[] = {"FileNew1", "FileSave1", "FileOpen1", "FileSaveAs1", "FileSaveEncoding1", "FileReopenEncoding1", "FileReload1", "-", "LaunchBrowser",
-                                "-", "FilePrintPreview1", "FilePrintCmd", "-", "FileExit1"};
+                                "-", "FilePrintPreview1", "FilePrintCmd", "-", "FileClose1", "FileExit1"};
 const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1",
                                 "-", "EditSelectAll1", "-", "EditFind1", "SearchFindNext1", "SearchFindPrevious1",
                                 "EditReplace1", "SearchGoToLine1", "-", "EditMatchingTag1", "EditSelectElement1",
@@ -206,7 +217,8 @@ const char* const EditMenu[] = {"EditUndo1", "EditRedo1", "-", "EditCut1", "Edit
 // A menu of its own in the Edit menu.
 const char* const ReferencesMenu[] = {"EditToNamedReferences1", "EditToNumericReferences1", "EditFromReferences1"};
 const char* const ViewMenu[] = {"ViewLineNumbers1", "ViewWordWrap1", "ViewCurrentLine1", "ViewWhiteSpace1", "ViewSpelling1", "ViewSpellingLanguage1", "-",
-                                "ViewZoomIn1", "ViewZoomOut1", "ViewZoomReset1", "-", "ViewClassicColouring1"};
+                                "ViewZoomIn1", "ViewZoomOut1", "ViewZoomReset1", "-", "ViewClassicColouring1", "-",
+                                "ViewNextTab1", "ViewPreviousTab1"};
 const char* const InsertMenu[] = {"SpecialTags", "BoldTag", "ItalicTag", "UnderlineTag", "HRTag", "ParaTag", "BRTag"};
 const char* const ToolsMenu[] = {"ToolsCheckPage1", "-", "ToolsSettings1"};
 const char* const HelpMenu[] = {"HelpAbout1"};
@@ -367,25 +379,14 @@ THtmlForm::THtmlForm(const QStringList& Arguments, QWidget* Parent) : QMainWindo
 
 void THtmlForm::FormCreate(const QStringList& Arguments)
 {
-    FFileName = Arguments.isEmpty() ? QString("Untitled") : Arguments.constFirst();
-
-    FEditor = new TRichEdit(this);
-    FEditor->setObjectName("Editor");
-    QFont Font("Arial");
-    Font.setPixelSize(13);
-    FEditor->setFont(Font);
-    FEditor->setPlainText(DefaultTemplate);
-    FEditor->installEventFilter(this);
-    FEditor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FEditor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
-    FEditor->FOnForeignText = [this](const QString& Text) { return ColouredDocument(Text); };
-    FEditor->FColouringFor = [this](const QString& FileName) -> std::unique_ptr<TSyntaxConversion> {
-        const std::string Extension = ConversionExtension(QFile::encodeName(FileName).toStdString());
-        const TColouringClass Class = FindColouringFormat(PageColouringFor(FileName) ? "page" : Extension);
-        return Class ? Class() : nullptr;
-    };
-    FEditor->FOnPasteKey = [this] { Guarded(this, [this] { EditPaste1Execute(nullptr); }); };
-    setCentralWidget(FEditor);
+    FTabs = new QTabWidget(this);
+    FTabs->setObjectName("Tabs");
+    FTabs->setDocumentMode(true);
+    FTabs->setMovable(true);
+    FTabs->setTabsClosable(true);
+    FTabs->tabBar()->setVisible(!OneDocumentPerWindow());
+    FTabs->tabBar()->installEventFilter(this);
+    setCentralWidget(FTabs);
 
     auto* Status = new QStatusBar(this);
     Status->setObjectName("StatusBar");
@@ -395,22 +396,8 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     CreateSpellingLanguageMenu();
     CreateMenus();
     CreateToolBar();
-
-    connect(FEditor, &QPlainTextEdit::selectionChanged, this, &THtmlForm::UpdateEditActions);
-    connect(FEditor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions);
-    connect(FEditor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions);
-    connect(FEditor, &QPlainTextEdit::redoAvailable, this, &THtmlForm::UpdateEditActions);
     CreateLoadProgress();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THtmlForm::UpdateEditActions);
-    UpdateEditActions();
-    FColouring = new TLiveColouring(*FEditor);
-    FGuard = std::make_unique<TDocumentGuard>(*this, *FEditor);
-    FGuard->FDocumentName = [this] { return FFileName; };
-    FGuard->FOnReload = [this] {
-        LoadDocument(FFileName);
-        FEditor->SetModified(false);
-        FGuard->Opened(FFileName);
-    };
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& Manager) {
         const bool MayEnd = MayEndSession(Manager.allowsInteraction());
         Manager.release();
@@ -419,6 +406,23 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     });
     CreateDialogs();
     CreateDesktopParts();
+
+    connect(FTabs, &QTabWidget::currentChanged, this, [this](int Index) {
+        if (TPageDocument* Doc = DocumentOf(FTabs->widget(Index)))
+            ShowDocument(*Doc);
+    });
+    connect(FTabs, &QTabWidget::tabCloseRequested, this, [this](int Index) {
+        if (TPageDocument* Doc = DocumentOf(FTabs->widget(Index)))
+            Guarded(this, [&] {
+                GoToDocument(*Doc);
+                FileClose1Execute(nullptr);
+            });
+    });
+    TPageDocument& First = AddDocument();
+    First.FileName = Arguments.isEmpty() ? QString("Untitled") : Arguments.constFirst();
+    ShowDocument(First);
+    FArguments = Arguments.mid(1);
+    FStartedWithoutFile = Arguments.isEmpty();
 
     FEncodingDialog = [this](const TEncoding& Current, TEncoding& Chosen) {
         const std::vector<TEncoding> Offered = OfferedEncodings();
@@ -445,7 +449,176 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     };
 }
 
-THtmlForm::~THtmlForm() = default;
+TPageDocument& THtmlForm::AddDocument()
+{
+    auto* Editor = new TRichEdit(FTabs);
+    Editor->setObjectName("Editor");
+    QFont Font("Arial");
+    Font.setPixelSize(13);
+    Editor->setFont(Font);
+    Editor->setPlainText(DefaultTemplate);
+    Editor->installEventFilter(this);
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Editor, &QWidget::customContextMenuRequested, this, &THtmlForm::ShowEditorMenu);
+    // Text comes in through the current tab's control, the one shown.
+    Editor->FOnForeignText = [this](const QString& Text) { return ColouredDocument(Text); };
+    Editor->FColouringFor = [this](const QString& FileName) -> std::unique_ptr<TSyntaxConversion> {
+        const std::string Extension = ConversionExtension(QFile::encodeName(FileName).toStdString());
+        const TColouringClass Class = FindColouringFormat(PageColouringFor(FileName) ? "page" : Extension);
+        return Class ? Class() : nullptr;
+    };
+    Editor->FOnPasteKey = [this] { Guarded(this, [this] { EditPaste1Execute(nullptr); }); };
+    Editor->FOnFilesDropped = [this](const QList<QUrl>& Urls) { return OpenDroppedFiles(Urls); };
+
+    FDocuments.push_back(std::make_unique<TPageDocument>(*Editor));
+    TPageDocument& Doc = *FDocuments.back();
+    Doc.LineNumbers = new TLineNumberArea(*Editor);
+    Doc.Colouring = new TLiveColouring(*Editor);
+    Doc.FindReplace =
+        std::make_unique<TFindReplace>(this, *Editor, *Doc.Colouring, [this](const QString& Note) { ShowNote(Note); });
+    Doc.Guard = std::make_unique<TDocumentGuard>(*this, *Editor);
+    Doc.Guard->FDocumentName = [&Doc] { return Doc.FileName; };
+    Doc.Guard->FOnReload = [this, &Doc] {
+        GoToDocument(Doc);
+        LoadDocument(Doc.FileName);
+        FEditor->SetModified(false);
+        Doc.Guard->Opened(Doc.FileName);
+    };
+    connect(Editor, &QPlainTextEdit::modificationChanged, this, [this, &Doc] { UpdateTab(Doc); });
+    ApplyViewTo(Doc);
+    FTabs->addTab(Editor, QString());
+    UpdateTab(Doc);
+    return Doc;
+}
+
+// The window's actions, status bar, progress and caption follow the current
+// document; the others keep their state until they are shown again.
+void THtmlForm::ShowDocument(TPageDocument& Doc)
+{
+    if (FDoc == &Doc)
+        return;
+    for (const QMetaObject::Connection& Followed : FFollowed)
+        disconnect(Followed);
+    if (FDoc) {
+        FEditor->SetMarks(TRichEdit::TMarkLayer::Found, {});
+        if (FDoc->CheckPanel)
+            FDoc->CheckPanel->hide();
+    }
+    FDoc = &Doc;
+    FEditor = &Doc.Editor;
+    if (FTabs->currentWidget() != FEditor)
+        FTabs->setCurrentWidget(FEditor);
+    FFollowed = {
+        connect(FEditor, &QPlainTextEdit::selectionChanged, this, &THtmlForm::UpdateEditActions),
+        connect(FEditor, &QPlainTextEdit::textChanged, this, &THtmlForm::UpdateEditActions),
+        connect(FEditor, &QPlainTextEdit::undoAvailable, this, &THtmlForm::UpdateEditActions),
+        connect(FEditor, &QPlainTextEdit::redoAvailable, this, &THtmlForm::UpdateEditActions),
+        connect(FEditor, &QPlainTextEdit::modificationChanged, this, &QWidget::setWindowModified),
+        connect(FEditor, &TRichEdit::LoadProgress, this, &THtmlForm::ShowLoadProgress),
+        connect(FEditor, &TRichEdit::LoadingChanged, this, &THtmlForm::LoadingChanged),
+    };
+    LoadingChanged(FEditor->Loading());
+    FStatus->Follow(*FEditor);
+    if (Doc.CheckPanel)
+        Doc.CheckPanel->show();
+    if (FLastFindDialog && FLastFindDialog->isVisible())
+        Doc.FindReplace->MarkAll(*FLastFindDialog);
+    ApplyCaption();
+    if (FShown)
+        FEditor->setFocus();
+}
+
+void THtmlForm::GoToDocument(TPageDocument& Doc)
+{
+    FTabs->setCurrentWidget(&Doc.Editor);
+    ShowDocument(Doc);
+}
+
+int THtmlForm::DocumentCount() const
+{
+    return FTabs->count();
+}
+
+TPageDocument& THtmlForm::Document(int Index) const
+{
+    return *DocumentOf(FTabs->widget(Index));
+}
+
+TPageDocument* THtmlForm::DocumentOf(const QWidget* Page) const
+{
+    for (const std::unique_ptr<TPageDocument>& Doc : FDocuments)
+        if (&Doc->Editor == Page)
+            return Doc.get();
+    return nullptr;
+}
+
+TPageDocument* THtmlForm::DocumentOfFile(const QString& FileName) const
+{
+    const QFileInfo Wanted(FileName);
+    const QString Path = Wanted.exists() ? Wanted.canonicalFilePath() : Wanted.absoluteFilePath();
+    for (const std::unique_ptr<TPageDocument>& Doc : FDocuments) {
+        if (Doc->FileName.compare("Untitled", Qt::CaseInsensitive) == 0)
+            continue;
+        const QFileInfo Held(Doc->FileName);
+        if ((Held.exists() ? Held.canonicalFilePath() : Held.absoluteFilePath()) == Path)
+            return Doc.get();
+    }
+    return nullptr;
+}
+
+const QString& THtmlForm::FileName() const
+{
+    return FDoc->FileName;
+}
+
+void THtmlForm::SetFileName(const QString& Value)
+{
+    FDoc->FileName = Value;
+    UpdateTab(*FDoc);
+}
+
+TDocumentGuard& THtmlForm::Guard() const
+{
+    return *FDoc->Guard;
+}
+
+TLineNumberArea& THtmlForm::LineNumbers() const
+{
+    return *FDoc->LineNumbers;
+}
+
+TPageCheckPanel* THtmlForm::CheckPanel() const
+{
+    return FDoc->CheckPanel;
+}
+
+bool THtmlForm::OneDocumentPerWindow()
+{
+    return QVariant(ReadSetting("Markwright", "OneDocumentPerWindow").trimmed()).toBool();
+}
+
+// The file's name, marked while it has unsaved changes; its path in full
+// as the tip.
+void THtmlForm::UpdateTab(TPageDocument& Doc)
+{
+    const int Index = FTabs->indexOf(&Doc.Editor);
+    if (Index < 0)
+        return;
+    const bool Untitled = Doc.FileName.compare("Untitled", Qt::CaseInsensitive) == 0;
+    const QString Name = Untitled ? Doc.FileName : QFileInfo(Doc.FileName).fileName();
+    // "&" would make the next letter a key of the tab bar.
+    FTabs->setTabText(Index, QString(Doc.Editor.Modified() ? "*" : "") + QString(Name).replace("&", "&&"));
+    FTabs->setTabToolTip(Index, Doc.FileName);
+}
+
+// The documents go before the window's parts that follow them.
+THtmlForm::~THtmlForm()
+{
+    disconnect(FTabs, nullptr, this, nullptr);
+    for (const QMetaObject::Connection& Followed : FFollowed)
+        disconnect(Followed);
+    FDocuments.clear();
+}
 
 void THtmlForm::CreateDialogs()
 {
@@ -454,14 +627,12 @@ void THtmlForm::CreateDialogs()
     FSpecialTagDlg = new TSpecialTagDlg(this);
     FFindDialog1 = new TFindDialog(this);
     FReplaceDialog1 = new TReplaceDialog(this);
-    FFindReplace = std::make_unique<TFindReplace>(this, *FEditor, *FColouring,
-                                                  [this](const QString& Note) { ShowNote(Note); });
     FLastFindDialog = FFindDialog1;
     for (TFindDialog* Dialog : {FFindDialog1, static_cast<TFindDialog*>(FReplaceDialog1)}) {
         connect(Dialog, &TFindDialog::Find, this, [this, Dialog] { Guarded(this, [&] { FindDialog1Find(Dialog); }); });
         // The highlights go with the dialog, and follow its box at once.
         connect(Dialog->HighlightAllBox, &QCheckBox::toggled, this,
-                [this, Dialog] { Guarded(this, [&] { FFindReplace->MarkAll(*Dialog); }); });
+                [this, Dialog] { Guarded(this, [&] { FDoc->FindReplace->MarkAll(*Dialog); }); });
         connect(Dialog, &QDialog::finished, this,
                 [this] { FEditor->SetMarks(TRichEdit::TMarkLayer::Found, {}); });
     }
@@ -555,16 +726,17 @@ void THtmlForm::CreateLoadProgress()
     statusBar()->addPermanentWidget(FStopColouring);
     FLoadBar->hide();
     FStopColouring->hide();
-    connect(FStopColouring, &QPushButton::clicked, FEditor, &TRichEdit::StopColouring);
-    connect(FEditor, &TRichEdit::LoadProgress, this, &THtmlForm::ShowLoadProgress);
-    connect(FEditor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
-        FLoadClock.start();
-        if (!Loading) {
-            FLoadBar->hide();
-            FStopColouring->hide();
-        }
-        UpdateEditActions();
-    });
+    connect(FStopColouring, &QPushButton::clicked, this, [this] { FEditor->StopColouring(); });
+}
+
+void THtmlForm::LoadingChanged(bool Loading)
+{
+    FLoadClock.start();
+    if (!Loading) {
+        FLoadBar->hide();
+        FStopColouring->hide();
+    }
+    UpdateEditActions();
 }
 
 void THtmlForm::ShowLoadProgress()
@@ -581,8 +753,8 @@ void THtmlForm::ShowEditorMenu(const QPoint& Position)
 {
     QMenu Menu(this);
     AddActions(Menu, EditorMenu, FActions);
-    if (FSpelling)
-        FSpelling->AddToMenu(Menu, FEditor->cursorForPosition(Position).position());
+    if (FDoc->Spelling)
+        FDoc->Spelling->AddToMenu(Menu, FEditor->cursorForPosition(Position).position());
     Menu.exec(FEditor->viewport()->mapToGlobal(Position));
 }
 
@@ -590,6 +762,15 @@ void THtmlForm::ShowEditorMenu(const QPoint& Position)
 // the coloured paste, not the control's paste.
 bool THtmlForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // A tab closes with the middle button, as in browsers.
+    if (Watched == FTabs->tabBar() && Event->type() == QEvent::MouseButtonRelease) {
+        const auto* Click = static_cast<QMouseEvent*>(Event);
+        const int Index = FTabs->tabBar()->tabAt(Click->position().toPoint());
+        if (Click->button() == Qt::MiddleButton && Index >= 0) {
+            emit FTabs->tabCloseRequested(Index);
+            return true;
+        }
+    }
     if (Watched == FEditor && Event->type() == QEvent::ShortcutOverride) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
         const QKeySequence Pressed(Key->keyCombination());
@@ -613,33 +794,27 @@ void THtmlForm::showEvent(QShowEvent* Event)
         // document, not an empty one under the page's name, which would
         // invite saving over it.
         ShowException(this, QString::fromLocal8Bit(E.what()));
-        FFileName = "Untitled";
+        FDoc->FileName = "Untitled";
         Guarded(this, [this] { FormShow(); });
     }
 }
 
 void THtmlForm::FormShow()
 {
-    QFont DocumentFont = FEditor->document()->defaultFont();
-    DocumentFont.setFamily(DocumentFontFamily());
-    FEditor->document()->setDefaultFont(DocumentFont);
-
-    if (FFileName.compare("Untitled", Qt::CaseInsensitive) != 0 && QFileInfo::exists(FFileName)) {
-        LoadDocument(FFileName);
-        TProgramState::AddRecentFile(FFileName);
+    if (FDoc->FileName.compare("Untitled", Qt::CaseInsensitive) != 0 && QFileInfo::exists(FDoc->FileName)) {
+        LoadDocument(FDoc->FileName);
+        TProgramState::AddRecentFile(FDoc->FileName);
     } else {
         // What the program puts in a new document is no edit of the user's,
         // and no step to undo.
-        FollowColouring(FFileName);
-        FEditor->document()->setUndoRedoEnabled(false);
-        FEditor->selectAll();
-        InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
-        FEditor->document()->setUndoRedoEnabled(true);
-        FEditor->SetEncoding(NewDocumentEncoding());
+        ShowTemplate();
     }
     FEditor->SetModified(false);
-    FGuard->Opened(FFileName);
+    FDoc->Guard->Opened(FDoc->FileName);
     ApplyCaption();
+    OpenArguments(std::exchange(FArguments, {}));
+    if (FStartedWithoutFile && RestoresSession())
+        RestoreSession();
     // Once the window shows: the question needs it as its parent.
     QTimer::singleShot(0, this, [this] { Guarded(this, [this] { OfferRecovery(); }); });
     const QString Companion = ReadSetting("Html Wickett", "Path");
@@ -651,19 +826,56 @@ void THtmlForm::FormShow()
 // them the caption reads exactly "%s - %s".
 void THtmlForm::ApplyCaption()
 {
-    setWindowTitle(QString("%1 - %2[*]").arg(ProgramName, FFileName));
+    setWindowTitle(QString("%1 - %2[*]").arg(ProgramName, FDoc->FileName));
     setWindowModified(FEditor->Modified());
+    UpdateTab(*FDoc);
+}
+
+// What the program puts in a new document is no edit of the user's, and no
+// step to undo.
+void THtmlForm::ShowTemplate()
+{
+    FollowColouring(*FDoc, FDoc->FileName);
+    FEditor->document()->setUndoRedoEnabled(false);
+    FEditor->selectAll();
+    InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
+    FEditor->document()->setUndoRedoEnabled(true);
+    FEditor->SetEncoding(NewDocumentEncoding());
+}
+
+// The files named after the first open in tabs of their own, none under one
+// document per window; one that cannot be read is said and the others still
+// open. A name of no file yet is a new page to be saved under it, as the
+// first can be.
+void THtmlForm::OpenArguments(const QStringList& Files)
+{
+    if (OneDocumentPerWindow())
+        return;
+    TPageDocument& First = *FDoc;
+    for (const QString& File : Files) {
+        if (QFileInfo::exists(File)) {
+            Guarded(this, [&] { OpenFile(File); });
+            continue;
+        }
+        GoToDocument(AddDocument());
+        FDoc->FileName = File;
+        ShowTemplate();
+        FEditor->SetModified(false);
+        FDoc->Guard->Opened(File);
+        ApplyCaption();
+    }
+    GoToDocument(First);
 }
 
 void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)
 {
     // The live colouring the page takes is attached before its text comes
     // in: the other one would colour the text at the caret as it arrives.
-    FollowColouring(FileName);
+    FollowColouring(*FDoc, FileName);
     try {
         FEditor->LoadFromFile(FileName, Encoding);
     } catch (...) {
-        FollowColouring(FFileName);  // a file that did not open leaves the page as it was
+        FollowColouring(*FDoc, FDoc->FileName);  // a file that did not open leaves the page as it was
         throw;
     }
     if (!FEditor->LoadNote().empty())
@@ -707,7 +919,7 @@ void THtmlForm::EditPaste1Execute(QObject*)
     if (Text.size() >= LargePaste) {
         SetClipboardTextAndRtfOnDemand(Text, [this](const QString& Held) { return ColouredDocument(Held); });
         std::unique_ptr<TSyntaxConversion> Colouring;
-        if (FPageColouring)
+        if (FDoc->PageColouring)
             Colouring = std::make_unique<TPageToRtf>();
         else
             Colouring = std::make_unique<THtmlTagToRtf>();
@@ -802,7 +1014,7 @@ bool THtmlForm::QuerySaveChanges()
     case QMessageBox::Yes:
         return SaveDocument(this);
     case QMessageBox::No:
-        FGuard->ChangesDropped();
+        FDoc->Guard->ChangesDropped();
         return true;
     default:
         return false;
@@ -811,24 +1023,26 @@ bool THtmlForm::QuerySaveChanges()
 
 void THtmlForm::FileNew1Execute(QObject*)
 {
-    if (!QuerySaveChanges())
+    if (OneDocumentPerWindow() && !QuerySaveChanges())
         return;
     if (FTemplateDialog->Execute() != QDialog::Accepted)
         return;
     const QString Template = FTemplateDialog->SelectedPath();
     if (Template.isEmpty())
         return;
-    LoadDocument(Template);
-    FEditor->SetEncoding(NewDocumentEncoding());
-    FFileName = "Untitled";
-    FEditor->SetModified(false);
-    FGuard->Opened(FFileName);
-    ApplyCaption();
+    TPageDocument* Doc = DocumentForOpening();
+    if (!Doc)
+        return;
+    LoadInto(*Doc, [&] {
+        LoadDocument(Template);
+        FEditor->SetEncoding(NewDocumentEncoding());
+        FDoc->FileName = "Untitled";
+    });
 }
 
 void THtmlForm::FileOpen1Execute(QObject*)
 {
-    if (!QuerySaveChanges())
+    if (OneDocumentPerWindow() && !QuerySaveChanges())
         return;
     const QString FileName = FOpenDialog();
     if (FileName.isEmpty())
@@ -838,12 +1052,85 @@ void THtmlForm::FileOpen1Execute(QObject*)
 
 void THtmlForm::OpenFile(const QString& FileName)
 {
-    LoadDocument(FileName);
-    FFileName = QFileInfo(FileName).absoluteFilePath();
+    if (!OneDocumentPerWindow()) {
+        if (TPageDocument* Open = DocumentOfFile(FileName)) {
+            GoToDocument(*Open);
+            return;
+        }
+    }
+    TPageDocument* Doc = DocumentForOpening();
+    if (!Doc)
+        return;
+    LoadInto(*Doc, [&] {
+        LoadDocument(FileName);
+        FDoc->FileName = QFileInfo(FileName).absoluteFilePath();
+    });
+    TProgramState::AddRecentFile(FDoc->FileName);
+}
+
+// The question about the document's changes is asked before, under one
+// document per window, by the command that knows whether it goes on.
+TPageDocument* THtmlForm::DocumentForOpening()
+{
+    if (OneDocumentPerWindow() || FDoc->Untouched())
+        return FDoc;
+    return &AddDocument();
+}
+
+void THtmlForm::LoadInto(TPageDocument& Doc, const std::function<void()>& Load)
+{
+    const bool Added = &Doc != FDoc;
+    TPageDocument& Before = *FDoc;
+    GoToDocument(Doc);
+    try {
+        Load();
+    } catch (...) {
+        if (Added) {
+            GoToDocument(Before);
+            RemoveDocument(Doc);
+        }
+        throw;
+    }
     FEditor->SetModified(false);
-    FGuard->Opened(FFileName);
+    FDoc->Guard->Opened(FDoc->FileName);
     ApplyCaption();
-    TProgramState::AddRecentFile(FFileName);
+}
+
+void THtmlForm::FileClose1Execute(QObject*)
+{
+    if (!QuerySaveChanges())
+        return;
+    RemoveDocument(*FDoc);
+}
+
+// The tab beside it becomes current; the last one closed leaves a new
+// document, as at start-up.
+void THtmlForm::RemoveDocument(TPageDocument& Doc)
+{
+    if (FDocuments.size() == 1) {
+        TPageDocument& New = AddDocument();
+        GoToDocument(New);
+        ShowTemplate();
+        FEditor->SetModified(false);
+        FDoc->Guard->Opened(FDoc->FileName);
+        ApplyCaption();
+    } else if (&Doc == FDoc) {
+        const int Index = FTabs->indexOf(&Doc.Editor);
+        GoToDocument(Document(Index + 1 < FTabs->count() ? Index + 1 : Index - 1));
+    }
+    const auto Held = std::find_if(FDocuments.begin(), FDocuments.end(),
+                                   [&](const std::unique_ptr<TPageDocument>& Each) { return Each.get() == &Doc; });
+    FDocuments.erase(Held);
+}
+
+void THtmlForm::ViewNextTab1Execute(QObject*)
+{
+    FTabs->setCurrentIndex((FTabs->currentIndex() + 1) % FTabs->count());
+}
+
+void THtmlForm::ViewPreviousTab1Execute(QObject*)
+{
+    FTabs->setCurrentIndex((FTabs->currentIndex() + FTabs->count() - 1) % FTabs->count());
 }
 
 // Save proposes the document's name; Save As, and the save that the
@@ -851,9 +1138,9 @@ void THtmlForm::OpenFile(const QString& FileName)
 QString THtmlForm::RunSaveDialog(QObject* Sender)
 {
     const bool IsSave = Sender && Sender->objectName() == "FileSave1";
-    const QString Chosen = FSaveDialog(IsSave ? FFileName : FLastSaveName);
+    const QString Chosen = FSaveDialog(IsSave ? FDoc->FileName : FDoc->LastSaveName);
     if (!Chosen.isEmpty())
-        FLastSaveName = Chosen;
+        FDoc->LastSaveName = Chosen;
     return Chosen;
 }
 
@@ -865,8 +1152,8 @@ void THtmlForm::FileSave1Execute(QObject* Sender)
 // False when the user cancelled: the command that asked for the save stops.
 bool THtmlForm::SaveDocument(QObject* Sender)
 {
-    const QString FileName = SavesWithoutDialog(Sender) ? FFileName : RunSaveDialog(Sender);
-    if (FileName.isEmpty() || !FGuard->MaySaveTo(FileName, FFileName))
+    const QString FileName = SavesWithoutDialog(Sender) ? FDoc->FileName : RunSaveDialog(Sender);
+    if (FileName.isEmpty() || !FDoc->Guard->MaySaveTo(FileName, FDoc->FileName))
         return false;
     try {
         WritePlainText(FileName);
@@ -884,51 +1171,106 @@ bool THtmlForm::SaveDocument(QObject* Sender)
         WritePlainText(FileName);
     }
     FEditor->SetModified(false);
-    FFileName = QFileInfo(FileName).absoluteFilePath();
-    if (PageColouringFor(FFileName) != (FPageColouring != nullptr))
-        FollowColouring(FFileName);
-    FGuard->Opened(FFileName);
+    FDoc->FileName = QFileInfo(FileName).absoluteFilePath();
+    if (PageColouringFor(FDoc->FileName) != (FDoc->PageColouring != nullptr))
+        FollowColouring(*FDoc, FDoc->FileName);
+    FDoc->Guard->Opened(FDoc->FileName);
     ApplyCaption();
     FStatus->Update();
-    TProgramState::AddRecentFile(FFileName);
+    TProgramState::AddRecentFile(FDoc->FileName);
     CheckAfterSave(Sender);
     return true;
 }
 
-// Exit, the close box and the end of the session ask as New and Open do.
+// Exit, the close box and the end of the session ask as Close does, about
+// each document.
 void THtmlForm::closeEvent(QCloseEvent* Event)
 {
     bool MayClose = false;
-    Guarded(this, [&] { MayClose = QuerySaveChanges(); });
+    Guarded(this, [&] { MayClose = QuerySaveAll(); });
     if (!MayClose) {
         Event->ignore();
         return;
     }
+    SaveSession();
     SaveWindowState();
     Event->accept();
 }
 
 bool THtmlForm::MayEndSession(bool MayAsk)
 {
-    if (!FEditor->Modified())
-        return true;
     // Whatever the answer, the session may end this process before it acts.
-    QString Error;
-    FGuard->WriteRecoveryCopy(FFileName, Error);
+    for (const std::unique_ptr<TPageDocument>& Doc : FDocuments) {
+        QString Error;
+        if (Doc->Editor.Modified())
+            Doc->Guard->WriteRecoveryCopy(Doc->FileName, Error);
+    }
     if (!MayAsk)
         return true;
     bool MayEnd = false;
-    Guarded(this, [&] { MayEnd = QuerySaveChanges(); });
+    Guarded(this, [&] { MayEnd = QuerySaveAll(); });
     return MayEnd;
 }
 
+// One document with changes is asked about as Close asks; several each in
+// turn, shown as it is asked about, with Yes to All and No to All.
+bool THtmlForm::QuerySaveAll()
+{
+    std::vector<TPageDocument*> Modified;
+    if (FEditor->Modified())
+        Modified.push_back(FDoc);
+    for (int Index = 0; Index < FTabs->count(); ++Index)
+        if (&Document(Index) != FDoc && Document(Index).Editor.Modified())
+            Modified.push_back(&Document(Index));
+    if (Modified.size() <= 1) {
+        if (!Modified.empty())
+            GoToDocument(*Modified.front());
+        return QuerySaveChanges();
+    }
+    QMessageBox::StandardButton ForAll = QMessageBox::NoButton;
+    for (TPageDocument* Doc : Modified) {
+        GoToDocument(*Doc);
+        QMessageBox::StandardButton Answer = ForAll;
+        if (Answer == QMessageBox::NoButton)
+            Answer = ConfirmEachDlg(
+                this, QString("The file \"%1\" has been modified. Do you want to save it?").arg(Doc->FileName));
+        if (Answer == QMessageBox::YesToAll || Answer == QMessageBox::NoToAll)
+            ForAll = Answer;
+        if (Answer == QMessageBox::Yes || Answer == QMessageBox::YesToAll) {
+            if (!SaveDocument(this))
+                return false;
+        } else if (Answer == QMessageBox::No || Answer == QMessageBox::NoToAll) {
+            Doc->Guard->ChangesDropped();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each copy taken comes back in a tab of its own, and the others are
+// offered after it.
 void THtmlForm::OfferRecovery()
 {
-    QString Recovered;
-    if (!FGuard->OfferRecovery(FFileName, Recovered))
-        return;
-    FFileName = Recovered;
-    ApplyCaption();
+    TPageDocument& First = *FDoc;
+    QStringList Passed;
+    for (TPageDocument* Doc = FDoc;;) {
+        QString Recovered;
+        if (!Doc->Guard->OfferRecovery(Doc->FileName, Recovered, Passed)) {
+            if (Doc != &First)
+                RemoveDocument(*Doc);
+            break;
+        }
+        Doc->FileName = Recovered;
+        ApplyCaption();
+        if (OneDocumentPerWindow())
+            break;
+        Doc = &AddDocument();
+        GoToDocument(*Doc);
+        ShowTemplate();
+        FEditor->SetModified(false);
+    }
+    GoToDocument(First);
 }
 
 // Saved as plain text, whatever becomes of the save; RTF otherwise.
@@ -970,12 +1312,12 @@ void THtmlForm::FileSaveEncoding1Execute(QObject*)
 
 void THtmlForm::FileReopenEncoding1Execute(QObject*)
 {
-    if (FFileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FFileName))
+    if (FDoc->FileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FDoc->FileName))
         throw Exception("There is no file to read again: the document has not been saved.");
     TEncoding Chosen;
     if (!FEncodingDialog(FEditor->Encoding(), Chosen) || !QuerySaveChanges())
         return;
-    LoadDocument(FFileName, &Chosen);
+    LoadDocument(FDoc->FileName, &Chosen);
     FEditor->SetModified(false);
 }
 
@@ -983,19 +1325,19 @@ void THtmlForm::FileReopenEncoding1Execute(QObject*)
 // on the line it was on.
 void THtmlForm::FileReload1Execute(QObject*)
 {
-    if (FFileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FFileName)) {
+    if (FDoc->FileName.compare("Untitled", Qt::CaseInsensitive) == 0 || !QFileInfo::exists(FDoc->FileName)) {
         ShowNote("There is no file to read again: the document has not been saved.");
         return;
     }
     if (FEditor->Modified()) {
         if (!AskDlg(this, QString("Read \"%1\" again from the disk and lose the changes made since it was saved?")
-                              .arg(QFileInfo(FFileName).fileName())))
+                              .arg(QFileInfo(FDoc->FileName).fileName())))
             return;
-        FGuard->ChangesDropped();
+        FDoc->Guard->ChangesDropped();
     }
     const int Line = FEditor->Page().PlaceOf(FEditor->CaretPosition()).Line;
     const TEncoding Encoding = FEditor->Encoding();
-    LoadDocument(FFileName, &Encoding);
+    LoadDocument(FDoc->FileName, &Encoding);
     FEditor->SetModified(false);
     FEditor->GoToLine(Line);
 }
@@ -1004,7 +1346,7 @@ void THtmlForm::FilePrintPreview1Execute(QObject*)
 {
     QPrintPreviewDialog Preview(this);
     connect(&Preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* Printer) { FEditor->PrintTo(*Printer, FFileName); });
+            [this](QPrinter* Printer) { FEditor->PrintTo(*Printer, FDoc->FileName); });
     Preview.exec();
 }
 
@@ -1017,17 +1359,17 @@ void THtmlForm::FilePrintCmdExecute(QObject*)
 {
     QPrinter Printer;
     if (FPrintDialog(Printer))
-        FEditor->PrintTo(Printer, FFileName);
+        FEditor->PrintTo(Printer, FDoc->FileName);
 }
 
 // The browser shows the file, so a page never saved has nothing to show.
 void THtmlForm::LaunchBrowserExecute(QObject*)
 {
-    if (!QFileInfo::exists(FFileName))
+    if (!QFileInfo::exists(FDoc->FileName))
         ShowNote("Save the page first: the browser shows the file as it is saved.");
-    else if (!ShellOpen(FFileName))
+    else if (!ShellOpen(FDoc->FileName))
         ShowNote(QString("No browser could be started for %1: the desktop names no program for its type.")
-                     .arg(QFileInfo(FFileName).fileName()));
+                     .arg(QFileInfo(FDoc->FileName).fileName()));
 }
 
 void THtmlForm::HelpAbout1Execute(QObject*)
@@ -1040,7 +1382,7 @@ void THtmlForm::HelpAbout1Execute(QObject*)
 
 void THtmlForm::EditorChange(QObject*)
 {
-    FColouring->EditorChange();
+    FDoc->Colouring->EditorChange();
 }
 
 void THtmlForm::EditorSelectionChange(QObject*)
@@ -1074,13 +1416,13 @@ void THtmlForm::ShowFindDialog(TFindDialog& Dialog)
 void THtmlForm::FindDialog1Find(QObject* Sender)
 {
     FLastFindDialog = qobject_cast<TFindDialog*>(Sender);
-    FFindReplace->Find(*FLastFindDialog);
+    FDoc->FindReplace->Find(*FLastFindDialog);
 }
 
 void THtmlForm::ReplaceDialog1Replace(QObject* Sender)
 {
     FLastFindDialog = qobject_cast<TReplaceDialog*>(Sender);
-    FFindReplace->Replace(*qobject_cast<const TReplaceDialog*>(Sender));
+    FDoc->FindReplace->Replace(*qobject_cast<const TReplaceDialog*>(Sender));
 }
 
 void THtmlForm::SpecialTagsExecute(QObject*)

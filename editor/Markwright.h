@@ -1,5 +1,6 @@
-// THtmlForm: the main window. One edit control, the actions with their menu
-// and toolbar, and the handlers of the editor's commands.
+// THtmlForm: the main window. Its documents, each in a tab, the actions with
+// their menu and toolbar, and the handlers of the editor's commands, which
+// act on the document of the current tab.
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/RichEdit.h"
 
@@ -21,7 +23,10 @@ class TLineNumberArea;
 class QProgressBar;
 class QPushButton;
 class QPrinter;
+class QTabWidget;
 class QToolBar;
+struct TPageDocument;
+struct TTextPlace;
 class TDocumentGuard;
 class TFindDialog;
 class TFindReplace;
@@ -48,7 +53,19 @@ public:
 
     QAction* Action(const QString& Name) const { return FActions.value(Name); }
     QToolBar* ToolBar() const { return ToolBar1; }
+    // The current tab's edit control.
     TRichEdit& Editor() const { return *FEditor; }
+    // The documents in the tabs' order; the current one.
+    int DocumentCount() const;
+    TPageDocument& Document(int Index) const;
+    TPageDocument& CurrentDocument() const { return *FDoc; }
+    QTabWidget& Tabs() const { return *FTabs; }
+    // Whether New and Open replace the document (after asking) rather than
+    // open a tab beside it: "OneDocumentPerWindow=true" under [Markwright].
+    static bool OneDocumentPerWindow();
+    // Whether a start without a file opens the documents of the last exit:
+    // "RestoreSession=true" under [Markwright].
+    static bool RestoresSession();
     // The dialogs the commands run, for the tests that play the user on them.
     TTemplateDialog& TemplateDialog() const { return *FTemplateDialog; }
     TSettingsDialog& SettingsDialog() const { return *FSettingsDialog; }
@@ -57,8 +74,8 @@ public:
     TReplaceDialog& ReplaceDialog1() const { return *FReplaceDialog1; }
 
     // The document's name: "Untitled" or an absolute path.
-    const QString& FileName() const { return FFileName; }
-    void SetFileName(const QString& Value) { FFileName = Value; }
+    const QString& FileName() const;
+    void SetFileName(const QString& Value);
     // The caption rule: "%s - %s" with the program's name and the file name.
     void ApplyCaption();
     // The unsaved-changes question: false when the user cancelled it, or
@@ -67,11 +84,18 @@ public:
     // The end of the desktop session: asks as Exit does when MayAsk, and
     // keeps a recovery copy of unsaved changes either way.
     bool MayEndSession(bool MayAsk);
-    TDocumentGuard& Guard() const { return *FGuard; }
+    TDocumentGuard& Guard() const;
+    // Asks about each document with unsaved changes, the current first, as
+    // closing the window does: false when the user cancelled.
+    bool QuerySaveAll();
 
     // Command handlers; Sender is the action that ran them, or null.
     void FileNew1Execute(QObject* Sender);
     void FileOpen1Execute(QObject* Sender);
+    // Ctrl+W: the current document closed, asking first when it has changes.
+    void FileClose1Execute(QObject* Sender);
+    void ViewNextTab1Execute(QObject* Sender);
+    void ViewPreviousTab1Execute(QObject* Sender);
     void FileSave1Execute(QObject* Sender);
     void FileSaveEncoding1Execute(QObject* Sender);
     void FileReopenEncoding1Execute(QObject* Sender);
@@ -162,16 +186,18 @@ public:
     // Where the spelling dictionaries are looked for; null: the system's.
     std::function<QStringList()> FDictionaryFolders;
 
-    // Opens FileName as Open does once its dialog is answered.
+    // Opens FileName as Open does once its dialog is answered: in its tab
+    // when it is open already, else in a tab of its own.
     void OpenFile(const QString& FileName);
     TDocumentStatus& DocumentStatus() const { return *FStatus; }
     // What a command says in the status bar, shown whole and gone after a
     // while; the note shown now.
     void ShowNote(const QString& Note);
     QString Note() const;
-    TLineNumberArea& LineNumbers() const { return *FLineNumbers; }
-    // The panel of Check Page; none before the command first runs.
-    TPageCheckPanel* CheckPanel() const { return FCheckPanel; }
+    TLineNumberArea& LineNumbers() const;
+    // The panel of the current document's Check Page; none before the
+    // command first runs on it.
+    TPageCheckPanel* CheckPanel() const;
     QMenu& RecentFilesMenu() const { return *FRecentMenu; }
 
     static const char* const ProgramName;
@@ -188,7 +214,34 @@ protected:
 private:
     void FormCreate(const QStringList& Arguments);
     void FormShow();
-    void CreateEditor();
+    // A new tab, its edit control wired to the window and shown as the
+    // settings and the View menu say; the template's text until it is given
+    // another. Not made current.
+    TPageDocument& AddDocument();
+    // Makes Doc the document that the window's commands act on and shows it.
+    void ShowDocument(TPageDocument& Doc);
+    // Shows the tab of Doc: ShowDocument follows.
+    void GoToDocument(TPageDocument& Doc);
+    // The document of the tab that holds Page; null for none.
+    TPageDocument* DocumentOf(const QWidget* Page) const;
+    // The document that holds the file FileName, or null.
+    TPageDocument* DocumentOfFile(const QString& FileName) const;
+    // Where the next document opened goes: the current one when it may be
+    // replaced (after asking, when one document per window), else a new tab.
+    // Null when the user cancelled.
+    TPageDocument* DocumentForOpening();
+    // Closes Doc without asking; the last one makes way for a new document.
+    void RemoveDocument(TPageDocument& Doc);
+    // Runs Open on a new tab, which goes again when the load fails.
+    void LoadInto(TPageDocument& Doc, const std::function<void()>& Load);
+    void UpdateTab(TPageDocument& Doc);
+    void ApplyViewTo(TPageDocument& Doc);
+    void OpenArguments(const QStringList& Files);
+    // The session: kept as the window closes, opened at a start without a
+    // file (editor/Session.cpp).
+    void SaveSession() const;
+    void RestoreSession();
+    void PlaceView(TPageDocument& Doc, TTextPlace Caret, int Scroll);
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -199,18 +252,22 @@ private:
     // an HTML page, a template or a new document, unless the classic
     // colouring is chosen.
     bool PageColouringFor(const QString& FileName) const;
+    // The view's choices and the settings, on every document.
+    void ForEachDocument(const std::function<void(TPageDocument&)>& Do) const;
     static QString NoTagHelpNote();
     static QString NoTagEditsNote();
     // Attaches the live colouring that the document of FileName takes.
-    void FollowColouring(const QString& FileName);
+    void FollowColouring(TPageDocument& Doc, const QString& FileName);
     // The help with tags on the page colouring, as the settings choose it.
-    void AttachTagHelp();
+    void AttachTagHelp(TPageDocument& Doc);
     // Text as an RTF document of the colouring the document shows.
     std::string ColouredDocument(const QString& Text) const;
     // Gives the page the looks of the colouring now chosen, its text as it is.
-    void Recolour();
+    void Recolour(TPageDocument& Doc);
+    void ShowTemplate();
     void CreateLoadProgress();
     void ShowLoadProgress();
+    void LoadingChanged(bool Loading);
     void InsertTag(const QString& Text, int CaretBack);
     void OfferRecovery();
     void ShowEditorMenu(const QPoint& Position);
@@ -234,24 +291,22 @@ private:
     // undo step; Unchanged goes to the status bar when that is the same.
     void ConvertSelection(const std::function<QString(const QString&)>& Convert, const QString& Unchanged);
 
-    QString FFileName;
+    QTabWidget* FTabs = nullptr;
+    // The files named at start-up after the first, opened once it is.
+    QStringList FArguments;
+    bool FStartedWithoutFile = false;
+    std::vector<std::unique_ptr<TPageDocument>> FDocuments;
+    // The current tab's document, and its edit control.
+    TPageDocument* FDoc = nullptr;
     TRichEdit* FEditor = nullptr;
-    TLiveColouring* FColouring = nullptr;
-    // The live colouring of a page coloured as browsers read it, while the
-    // document is one (else the classic live colouring colours it).
-    TPageColouring* FPageColouring = nullptr;
-    // Its help with tags, owned by it.
-    TPageTagHelp* FTagHelp = nullptr;
-    // Its commands that edit tags, owned by it.
-    TPageTagEdits* FTagEdits = nullptr;
+    // The current edit control's signals that the window follows.
+    std::vector<QMetaObject::Connection> FFollowed;
     QString FLastWrapTag = "a href=\"\"";
-    // Its completion of names, owned by it; none when the settings turn it off.
-    TPageCompletion* FCompletion = nullptr;
     // The spelling of an HTML page, and the checkers opened so far by
     // language: the words ignored stay ignored for the session.
-    void AttachSpelling();
+    void AttachSpelling(TPageDocument& Doc);
     // The language the page is spelled in, empty with Why where none fits.
-    QString SpellingLanguage(QString& Why) const;
+    QString SpellingLanguage(const TPageDocument& Doc, QString& Why) const;
     // View > Spelling Language: the installed dictionaries, filled as it opens.
     void CreateSpellingLanguageMenu();
     void FillSpellingLanguageMenu();
@@ -259,11 +314,7 @@ private:
     // Check Page after a save that a command asked for, where the settings
     // ask for it; not the unsaved-changes question's, the page goes next.
     void CheckAfterSave(QObject* Sender);
-    TPageSpelling* FSpelling = nullptr;
     std::map<QString, std::shared_ptr<TSpeller>> FSpellers;
-    TPageCheckPanel* FCheckPanel = nullptr;
-    std::unique_ptr<TFindReplace> FFindReplace;
-    std::unique_ptr<TDocumentGuard> FGuard;
     TTemplateDialog* FTemplateDialog = nullptr;
     TSettingsDialog* FSettingsDialog = nullptr;
     TSpecialTagDlg* FSpecialTagDlg = nullptr;
@@ -272,9 +323,7 @@ private:
     TFindDialog* FLastFindDialog = nullptr;
     QHash<QString, QAction*> FActions;
     QToolBar* ToolBar1 = nullptr;
-    QString FLastSaveName;
     bool FShown = false;
-    TLineNumberArea* FLineNumbers = nullptr;
     TDocumentStatus* FStatus = nullptr;
     TStatusNote* FNote = nullptr;
     QMenu* FRecentMenu = nullptr;

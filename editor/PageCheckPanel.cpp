@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "editor/Markwright.h"
+#include "editor/PageDocument.h"
 #include "platform/PageText.h"
 #include "platform/RichEdit.h"
 
@@ -189,13 +190,15 @@ void THtmlForm::ToolsCheckPage1Execute(QObject*)
         ShowNote(QString::fromStdString(Problem));
         return;
     }
-    if (!FCheckPanel) {
-        FCheckPanel = new TPageCheckPanel(*FEditor, this);
-        FCheckPanel->FNote = [this](const QString& Note) { ShowNote(Note); };
-        FCheckPanel->FMark = [this](QList<TMarginMark> Marks) { FLineNumbers->SetMarks(std::move(Marks)); };
-        addDockWidget(Qt::BottomDockWidgetArea, FCheckPanel);
+    if (!FDoc->CheckPanel) {
+        FDoc->CheckPanel = new TPageCheckPanel(*FEditor, this);
+        FDoc->CheckPanel->FNote = [this](const QString& Note) { ShowNote(Note); };
+        // The marks go to the margin of the page checked, shown or not.
+        TLineNumberArea& Margin = *FDoc->LineNumbers;
+        FDoc->CheckPanel->FMark = [&Margin](QList<TMarginMark> Marks) { Margin.SetMarks(std::move(Marks)); };
+        addDockWidget(Qt::BottomDockWidgetArea, FDoc->CheckPanel);
     }
-    FCheckPanel->show();
+    FDoc->CheckPanel->show();
     ShowNote(tr("Checking the page..."));
-    FCheckPanel->Run();
+    FDoc->CheckPanel->Run();
 }

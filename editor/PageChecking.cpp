@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "editor/Markwright.h"
+#include "editor/PageDocument.h"
 #include "editor/PageSpelling.h"
 #include "platform/PageText.h"
 #include "platform/Settings.h"
@@ -36,14 +37,14 @@ bool IsOn(const QString& Value)
 
 } // namespace
 
-QString THtmlForm::SpellingLanguage(QString& Why) const
+QString THtmlForm::SpellingLanguage(const TPageDocument& Doc, QString& Why) const
 {
     const QList<TDictionary> Installed = InstalledDictionaries(FDictionaryFolders ? FDictionaryFolders() : DictionaryFolders());
     if (Installed.isEmpty()) {
         Why = tr("Spelling is off: no Hunspell dictionary is installed (Debian: hunspell-en-us or another hunspell-* package)");
         return {};
     }
-    const QString Page = TPageSpelling::PageLanguage(FEditor->Page().TextBetween(0, std::min(FEditor->TextLength(), 20000)));
+    const QString Page = TPageSpelling::PageLanguage(Doc.Editor.Page().TextBetween(0, std::min(Doc.Editor.TextLength(), 20000)));
     const QString Chosen = ReadSetting(Group, "SpellingLanguage").trimmed();
     // The C locale's language is English.
     const QString Desktop = QLocale::system().language() == QLocale::C ? QString("en_US") : QLocale::system().name();
@@ -109,10 +110,10 @@ void THtmlForm::ChooseSpellingLanguage(const QString& Language)
     if (!Action("ViewSpelling1")->isChecked())
         Action("ViewSpelling1")->trigger();
     else
-        AttachSpelling();
-    if (!FSpelling)
+        ForEachDocument([this](TPageDocument& Doc) { AttachSpelling(Doc); });
+    if (!FDoc->Spelling)
         return;
-    const QString Used = FSpelling->Speller().Language();
+    const QString Used = FDoc->Spelling->Speller().Language();
     if (!Language.isEmpty() && Used != Language)
         ShowNote(tr("This page names its language: it is spelled in %1").arg(Used));
     else

@@ -74,15 +74,19 @@ int main(int argc, char** argv)
     if (const auto End = std::find_if(Names.begin(), Names.end(), [](const char* A) { return std::strcmp(A, "--") == 0; });
         End != Names.end())
         Names.erase(End);
+    // The files after the first open in tabs; one of them that cannot be
+    // named is said and left out.
     QStringList Arguments;
-    if (!Names.empty()) {
+    for (const char* Given : Names) {
         QString Name, Problem;
-        if (QString(Names.front()).compare("Untitled", Qt::CaseInsensitive) == 0)
-            Name = Names.front();
-        else if (!DocumentNameOfArgument(Names.front(), Name, Problem)) {
+        if (QString(Given).compare("Untitled", Qt::CaseInsensitive) == 0)
+            Name = Given;
+        else if (!DocumentNameOfArgument(Given, Name, Problem)) {
             std::fprintf(stderr, "markwright: %s\n", Problem.toLocal8Bit().constData());
             ShowException(nullptr, Problem);
-            return 1;
+            if (Arguments.isEmpty())
+                return 1;
+            continue;
         }
         Arguments << Name;
     }

@@ -29,6 +29,13 @@ QMessageBox::StandardButton ConfirmDlg(QWidget* Parent, const QString& Message)
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
+QMessageBox::StandardButton ConfirmEachDlg(QWidget* Parent, const QString& Message)
+{
+    return Show(Parent, QMessageBox::Question, "Confirm", Message,
+                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll |
+                    QMessageBox::Cancel);
+}
+
 bool AskDlg(QWidget* Parent, const QString& Message)
 {
     return Show(Parent, QMessageBox::Question, "Confirm", Message, QMessageBox::Yes | QMessageBox::No) ==

@@ -9,6 +9,9 @@ class QWidget;
 
 // "Confirm", Yes / No / Cancel, question icon. Returns the button pressed.
 QMessageBox::StandardButton ConfirmDlg(QWidget* Parent, const QString& Message);
+// "Confirm", Yes / Yes to All / No / No to All / Cancel, question icon: one
+// of several questions alike. Returns the button pressed.
+QMessageBox::StandardButton ConfirmEachDlg(QWidget* Parent, const QString& Message);
 // "Confirm", Yes / No, question icon. True for Yes.
 bool AskDlg(QWidget* Parent, const QString& Message);
 // "Error", OK, error icon.

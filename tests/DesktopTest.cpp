@@ -222,7 +222,8 @@ TEST(DocumentStatus, ShowsLineAndColumnInCharacters)
 {
     TRichEdit Editor;
     QStatusBar Bar;
-    TDocumentStatus Status(Editor, Bar);
+    TDocumentStatus Status(Bar);
+    Status.Follow(Editor);
     Editor.setPlainText(QString::fromUtf8("ab\n\tc\U0001F600d"));
 
     struct TCase {
@@ -247,7 +248,8 @@ TEST(DocumentStatus, ShowsTheEncodingTheLineBreaksAndUnsavedChanges)
     QTemporaryDir Dir;
     TRichEdit Editor;
     QStatusBar Bar;
-    TDocumentStatus Status(Editor, Bar);
+    TDocumentStatus Status(Bar);
+    Status.Follow(Editor);
     EXPECT_EQ(Status.Encoding->text(), "UTF-8");
     EXPECT_EQ(Status.LineBreak->text(), "CR LF");
     EXPECT_EQ(Status.Modified->text(), "");
@@ -565,6 +567,8 @@ TEST(Window, AFileDroppedOntoTheWindowIsOpened)
     QTemporaryDir Dir;
     const QString Page = Dir.filePath("dropped.htm");
     WriteBytes(Page, "<b>dropped</b>");
+    TSettingsFolder Settings;
+    ChooseOneDocumentPerWindow();  // each drop opens the page again in its place
     TEditorWindow W;
     // Straight to the window; and to the edit control's viewport, where a
     // drop on the text arrives, entered first: the application hands a drop

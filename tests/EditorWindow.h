@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,6 +53,14 @@ public:
     QStringList Messages;
     QMessageBox::StandardButton Answer = QMessageBox::Ok;
 };
+
+// New and Open replace the document after asking, as in a single-document
+// editor, in the settings the test has chosen.
+inline void ChooseOneDocumentPerWindow()
+{
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+    Settings.setValue("Markwright/OneDocumentPerWindow", true);
+}
 
 // The caption as the desktop shows it: "[*]" stands for "*" while there are
 // unsaved changes, and for nothing otherwise.

@@ -219,6 +219,10 @@ const TActionCase Actions[] = {
      "Read current file again in another encoding", false, ""},
     {"FileReload1", "File", "Reloa&d", "Reload", "Read current file again from the disk", false, "F5"},
     {"FilePrintPreview1", "File", "Print Pre&view...", "Print Preview", "Show the pages as they would print", false, ""},
+    {"FileClose1", "File", "&Close", "Close", "Close the current document", false, "Ctrl+W"},
+    {"ViewNextTab1", "View", "&Next Tab", "Next Tab", "Show the document of the next tab", false, "Ctrl+Tab"},
+    {"ViewPreviousTab1", "View", "Pre&vious Tab", "Previous Tab", "Show the document of the tab before", false,
+     "Ctrl+Shift+Tab"},
     {"FileExit1", "File", "E&xit", "Exit", "Exit application", false, "Ctrl+Q"},
     {"EditCut1", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", true, "Ctrl+X"},
     {"EditCopy1", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", true, "Ctrl+C"},
@@ -349,7 +353,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         const char* Actions;
     } Menus[] = {
         {"File1", "&File",
-         "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 FileReload1 - LaunchBrowser - FilePrintPreview1 FilePrintCmd - FileExit1"},
+         "FileNew1 FileSave1 FileOpen1 FileRecent1 FileSaveAs1 FileSaveEncoding1 FileReopenEncoding1 FileReload1 - LaunchBrowser - FilePrintPreview1 FilePrintCmd - FileClose1 FileExit1"},
         {"Edit1", "&Edit",
          "EditUndo1 EditRedo1 - EditCut1 EditCopy1 EditPaste1 EditDelete1 - EditSelectAll1 - EditFind1 SearchFindNext1 "
          "SearchFindPrevious1 EditReplace1 SearchGoToLine1 - EditMatchingTag1 EditSelectElement1 EditComplete1 "
@@ -357,7 +361,7 @@ TEST(Actions, MenusHoldTheirActionsInOrder)
         {"EditReferences1", "C&haracter References",
          "EditToNamedReferences1 EditToNumericReferences1 EditFromReferences1"},
         {"View1", "&View", "ViewLineNumbers1 ViewWordWrap1 ViewCurrentLine1 ViewWhiteSpace1 ViewSpelling1 ViewSpellingLanguage1 - "
-                           "ViewZoomIn1 ViewZoomOut1 ViewZoomReset1 - ViewClassicColouring1"},
+                           "ViewZoomIn1 ViewZoomOut1 ViewZoomReset1 - ViewClassicColouring1 - ViewNextTab1 ViewPreviousTab1"},
         {"Insert1", "&Insert", "SpecialTags BoldTag ItalicTag UnderlineTag HRTag ParaTag BRTag"},
         {"Tools1", "&Tools", "ToolsCheckPage1 - ToolsSettings1"},
         {"Help1", "&Help", "HelpAbout1"},
@@ -692,6 +696,9 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        // New and Open replace the document here, as in a single-document
+        // editor; tabs have tests of their own.
+        ChooseOneDocumentPerWindow();
         W = std::make_unique<TWindow>();
         W->Form->FSaveDialog = [this](const QString& Proposed) {
             Proposals << Proposed;

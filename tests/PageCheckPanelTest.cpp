@@ -209,6 +209,7 @@ TEST_F(PageCheckPanel, CleanPageSaysNoProblems)
 
 TEST_F(PageCheckPanel, AnotherPageEmptiesTheList)
 {
+    ChooseOneDocumentPerWindow();  // the page is replaced, not joined by a tab
     Open(MistakesPage);
     QTreeWidget& List = Check();
     ASSERT_EQ(List.topLevelItemCount(), 5);
@@ -261,6 +262,7 @@ int MarkPixels(TRichEdit& Edit, TLineNumberArea& Numbers, int Line, const QColor
 
 TEST_F(PageCheckPanel, MarksErrorsAndWarningsInTheLineNumberMargin)
 {
+    ChooseOneDocumentPerWindow();  // the last page is opened in the place of the first
     TRichEdit& Edit = Open(MistakesPage);
     // Room for every line above the panel.
     W->Form->resize(800, 900);

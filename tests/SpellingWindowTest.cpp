@@ -276,6 +276,7 @@ QString UserSetting(const QString& Name)
 
 TEST_F(Spelling, TheLanguageMenuListsTheDictionariesAndTheChoiceLasts)
 {
+    ChooseOneDocumentPerWindow();  // each page below is read again in the place of the last
     // Two more dictionaries beside the system's: copies of its English one
     // under other names.
     const QString Folder = Dir.filePath("dictionaries");
