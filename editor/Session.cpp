@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QUrlQuery>
 
 #include "base/Encoding.h"
 #include "editor/DocumentGuard.h"
@@ -28,6 +29,21 @@ QString StampOf(const QFileInfo& File)
     return QString("%1 %2").arg(File.size()).arg(File.lastModified().toMSecsSinceEpoch());
 }
 
+// Each document as one line of the state file that a person can read:
+// "file=/home/me/page.htm&encoding=utf-8&line=12&...", any name whole.
+QString Entry(const QList<std::pair<QString, QString>>& Values)
+{
+    QUrlQuery Query;
+    for (const auto& [Key, Value] : Values)
+        Query.addQueryItem(Key, QString(QUrl::toPercentEncoding(Value)));
+    return Query.toString(QUrl::FullyEncoded);
+}
+
+QString Value(const QUrlQuery& Entry, const char* Key)
+{
+    return QUrl::fromPercentEncoding(Entry.queryItemValue(Key, QUrl::FullyEncoded).toUtf8());
+}
+
 } // namespace
 
 bool THtmlForm::RestoresSession()
@@ -39,7 +55,7 @@ bool THtmlForm::RestoresSession()
 // its recovery copy. Without the setting, nothing is kept.
 void THtmlForm::SaveSession() const
 {
-    QVariantList Documents;
+    QStringList Documents;
     int Current = 0;
     for (int Index = 0; RestoresSession() && Index < DocumentCount(); ++Index) {
         const TPageDocument& Doc = Document(Index);
@@ -50,13 +66,13 @@ void THtmlForm::SaveSession() const
             Current = static_cast<int>(Documents.size());
         const TTextPlace Caret = Doc.Editor.Page().PlaceOf(Doc.Editor.CaretPosition());
         const TEncoding Encoding = Doc.Editor.Encoding();
-        Documents << QVariantMap{{"File", Doc.FileName},
-                                 {"Stamp", StampOf(File)},
-                                 {"Encoding", QString::fromStdString(CharsetLabel(Encoding))},
-                                 {"Bom", Encoding.Bom},
-                                 {"Line", Caret.Line},
-                                 {"Column", Caret.Column},
-                                 {"Scroll", Doc.Editor.verticalScrollBar()->value()}};
+        Documents << Entry({{"file", Doc.FileName},
+                            {"stamp", StampOf(File)},
+                            {"encoding", QString::fromStdString(CharsetLabel(Encoding))},
+                            {"bom", Encoding.Bom ? "1" : "0"},
+                            {"line", QString::number(Caret.Line)},
+                            {"column", QString::number(Caret.Column)},
+                            {"scroll", QString::number(Doc.Editor.verticalScrollBar()->value())}});
     }
     TProgramState::SetValue(SessionKey, Documents);
     TProgramState::SetValue(CurrentKey, Current);
@@ -66,26 +82,26 @@ void THtmlForm::SaveSession() const
 // others still open.
 void THtmlForm::RestoreSession()
 {
-    const QVariantList Documents = TProgramState::Value(SessionKey).toList();
+    const QStringList Documents = TProgramState::Value(SessionKey).toStringList();
     const int Current = TProgramState::Value(CurrentKey, 0).toInt();
     TPageDocument* Shown = nullptr;
     for (int Index = 0; Index < Documents.size(); ++Index) {
-        const QVariantMap Saved = Documents[Index].toMap();
-        const QFileInfo File(Saved.value("File").toString());
+        const QUrlQuery Saved(Documents[Index]);
+        const QFileInfo File(Value(Saved, "file"));
         if (!File.isFile())
             continue;
         TEncoding Encoding;
-        const bool Same = Saved.value("Stamp").toString() == StampOf(File) &&
-                          EncodingOfName(Saved.value("Encoding").toString().toStdString(), Encoding);
-        Encoding.Bom = Saved.value("Bom").toBool();
+        const bool Same = Value(Saved, "stamp") == StampOf(File) &&
+                          EncodingOfName(Value(Saved, "encoding").toStdString(), Encoding);
+        Encoding.Bom = Value(Saved, "bom") == "1";
         TPageDocument* Doc = DocumentForOpening();
         Guarded(this, [&] {
             LoadInto(*Doc, [&] {
                 LoadDocument(File.absoluteFilePath(), Same ? &Encoding : nullptr);
                 FDoc->FileName = File.absoluteFilePath();
             });
-            PlaceView(*FDoc, {Saved.value("Line").toInt(), Saved.value("Column").toInt()},
-                      Saved.value("Scroll").toInt());
+            PlaceView(*FDoc, {Value(Saved, "line").toInt(), Value(Saved, "column").toInt()},
+                      Value(Saved, "scroll").toInt());
             if (Index == Current || !Shown)
                 Shown = FDoc;
         });

@@ -438,7 +438,8 @@ TEST_F(Tabs, TheSessionComesBackAtAStartWithoutAFile)
     const QString A = Page("a.htm", "<p>one</p>\n<p>two</p>\n<p>three</p>\n");
     const QString B = Page("b.htm", "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\n");  // KOI8-R, read as code page 1252
     const QString C = Page("c.htm", "<p>c</p>\n");
-    Start({A, B, C});
+    const QString Odd = Page("odd & name=100%.htm", "<p>odd</p>\n");  // kept whole, whatever its characters
+    Start({A, B, C, Odd});
     Form->Editor().SetSelStart(static_cast<int>(Form->Editor().Text().indexOf("three")) + 2);
     Form->Tabs().setCurrentIndex(1);
     Form->FEncodingDialog = [](const TEncoding&, TEncoding& Chosen) { return EncodingOfName("koi8-r", Chosen); };
@@ -451,7 +452,8 @@ TEST_F(Tabs, TheSessionComesBackAtAStartWithoutAFile)
     Form.reset();
 
     Start();
-    ASSERT_EQ(TabTexts(), (QStringList{"a.htm", "b.htm"})) << "c was closed before the exit";
+    ASSERT_EQ(TabTexts(), (QStringList{"a.htm", "b.htm", "odd && name=100%.htm"})) << "c was closed before the exit";
+    EXPECT_EQ(Form->Document(2).FileName, Odd);
     EXPECT_EQ(Form->Tabs().currentIndex(), 1);
     EXPECT_EQ(Form->Editor().Text(), QString::fromUtf8("<p>Привет</p>\n"));
     EXPECT_EQ(Form->Editor().Encoding().DisplayName(), "KOI8-R");
@@ -466,7 +468,7 @@ TEST_F(Tabs, TheSessionComesBackAtAStartWithoutAFile)
     QTest::qWait(20);
     Page("b.htm", "\xEF\xBB\xBF<p>\xC3\xA9t\xC3\xA9</p>\n");
     Start();
-    ASSERT_EQ(Form->DocumentCount(), 2);
+    ASSERT_EQ(Form->DocumentCount(), 3);
     EXPECT_EQ(Form->Document(1).Editor.Text(), QString::fromUtf8("<p>été</p>\n"));
     EXPECT_EQ(Form->Document(1).Editor.Encoding().DisplayName(), "UTF-8 with BOM");
     ASSERT_TRUE(Form->close());
