@@ -20,6 +20,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "EditorWindow.h"
@@ -298,38 +299,52 @@ TEST_F(Tabs, ClosingTheWindowWithOneDocumentChangedAsksTheSingleQuestion)
     EXPECT_EQ(Form->Tabs().currentIndex(), 1) << "the document asked about is shown";
 }
 
-// Each tab's document has its own recovery copy, and the next start offers
-// each back, in a tab of its own.
+// Each tab's document has its own recovery copy, written by its timer or at
+// once when the session or a signal ends the editor, and the next start
+// offers each back, in a tab of its own.
 TEST_F(Tabs, EachTabHasItsRecoveryCopyAndEachComesBack)
 {
-    const QString A = Page("a.htm", "<p>a</p>\n"), B = Page("b.htm", "<p>b</p>\n");
-    Start({A, B});
-    Type("first ");
-    Form->Tabs().setCurrentIndex(1);
-    Type("second ");
-    for (int I = 0; I < Form->DocumentCount(); ++I) {
-        Form->Document(I).Guard->RecoveryTimer().setInterval(10);
-        Form->Document(I).Guard->RecoveryTimer().start();
-    }
-    QTest::qWait(150);
-    // The window goes as a killed editor goes: its copies stay.
-    Form.reset();
+    const std::pair<const char*, std::function<void(THtmlForm&)>> Ways[] = {
+        {"the timer",
+         [](THtmlForm& Window) {
+             for (int I = 0; I < Window.DocumentCount(); ++I) {
+                 Window.Document(I).Guard->RecoveryTimer().setInterval(10);
+                 Window.Document(I).Guard->RecoveryTimer().start();
+             }
+             QTest::qWait(150);
+         }},
+        {"the end of the session", [](THtmlForm& Window) { EXPECT_TRUE(Window.MayEndSession(false)); }},
+    };
+    for (const auto& [Way, LeaveCopies] : Ways) {
+        SCOPED_TRACE(Way);
+        const QString A = Page("a.htm", "<p>a</p>\n"), B = Page("b.htm", "<p>b</p>\n");
+        Messages.clear();
+        Start({A, B});
+        Type("first ");
+        Form->Tabs().setCurrentIndex(1);
+        Type("second ");
+        LeaveCopies(*Form);
+        // The window goes as a killed editor goes: its copies stay.
+        Form.reset();
 
-    Answers = {QMessageBox::Yes, QMessageBox::Yes};
-    Start();
-    QTest::qWait(100);
-    for (int I = 0; I < Form->DocumentCount(); ++I)
-        WaitForTheLoad(Form->Document(I).Editor);
-    EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
-    ASSERT_EQ(Form->DocumentCount(), 2) << "the spare new document made for a third copy goes again";
-    QStringList Recovered;
-    for (int I = 0; I < Form->DocumentCount(); ++I)
-        Recovered << Form->Document(I).FileName + ": " + Form->Document(I).Editor.Text();
-    Recovered.sort();
-    EXPECT_EQ(Recovered, (QStringList{A + ": first <p>a</p>\n", B + ": second <p>b</p>\n"}));
-    EXPECT_TRUE(Form->Document(0).Editor.Modified());
-    EXPECT_TRUE(Form->Document(1).Editor.Modified());
-    Answers = {QMessageBox::NoToAll};
+        Answers = {QMessageBox::Yes, QMessageBox::Yes};
+        Start();
+        QTest::qWait(100);
+        for (int I = 0; I < Form->DocumentCount(); ++I)
+            WaitForTheLoad(Form->Document(I).Editor);
+        EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+        ASSERT_EQ(Form->DocumentCount(), 2) << "the spare new document made for a third copy goes again";
+        QStringList Recovered;
+        for (int I = 0; I < Form->DocumentCount(); ++I)
+            Recovered << Form->Document(I).FileName + ": " + Form->Document(I).Editor.Text();
+        Recovered.sort();
+        EXPECT_EQ(Recovered, (QStringList{A + ": first <p>a</p>\n", B + ": second <p>b</p>\n"}));
+        EXPECT_TRUE(Form->Document(0).Editor.Modified());
+        EXPECT_TRUE(Form->Document(1).Editor.Modified());
+        Answers = {QMessageBox::NoToAll};
+        EXPECT_TRUE(Form->close()) << "the copies go with the changes let go";
+        Form.reset();
+    }
 }
 
 // A change made elsewhere to the file of a tab not shown is asked about, and
