@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <functional>
 
@@ -22,7 +21,12 @@ TPageSpelling::TPageSpelling(TRichEdit& Editor, TPageColouring& Colouring, std::
     FSlices.setInterval(0);
     connect(&FSlices, &QTimer::timeout, this, &TPageSpelling::Slice);
     connect(Editor.document(), &QTextDocument::contentsChange, this, &TPageSpelling::Changed);
-    connect(Editor.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FSlices.start(); });
+    // A scroll, which the control makes without a word from its scroll bar
+    // when it brings the caret into view.
+    connect(&Editor, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int Dy) {
+        if (Dy != 0)
+            FSlices.start();
+    });
     connect(&Editor, &TRichEdit::LoadingChanged, this, [this](bool Loading) {
         if (!Loading)
             RecheckAll();
@@ -46,6 +50,7 @@ void TPageSpelling::RecheckAll()
     FLines.assign(static_cast<size_t>(FEditor.Page().LineCount()), TLine());
     FNext = 0;
     FStopAfter = -1;
+    FResume = -1;
     FSlices.start();
 }
 
@@ -57,15 +62,10 @@ bool TPageSpelling::Busy() const
 void TPageSpelling::Finish()
 {
     FColouring.Finish();
-    while (FNext >= 0 && !FEditor.Loading()) {
-        if (FNext >= static_cast<int>(FLines.size()))
-            FNext = -1;
-        else if (!CheckLine(FNext) && FStopAfter >= 0 && FNext > FStopAfter)
-            FNext = -1;
-        else
-            ++FNext;
-    }
+    while (FNext >= 0 && !FEditor.Loading())
+        FNext = FNext >= static_cast<int>(FLines.size()) ? -1 : NextAfter(FNext, CheckLine(FNext));
     FStopAfter = -1;
+    FResume = -1;
     CheckVisible();
     ShowMarks();
 }
@@ -95,9 +95,30 @@ void TPageSpelling::Changed(int Position, int Removed, int Added)
     }
     if (Dropped)
         ShowMarks();
+    // A check that had gone past the change goes on from where it was, its
+    // lines moved with the change: sent back to each key's line, it would
+    // check nothing beyond the lines typed in.
+    const int Ahead = std::max(FNext, FResume);
+    if (Ahead > First)
+        FResume = std::max(Ahead + Moved, First);
     FNext = FNext < 0 ? First : std::min(FNext, First);
     FStopAfter = std::max(FStopAfter, Last);
     FSlices.start();
+}
+
+int TPageSpelling::NextAfter(int Line, bool Checked)
+{
+    const int Lines = static_cast<int>(FLines.size());
+    if (FResume >= 0 && FResume <= Line + 1)
+        FResume = -1;
+    // Past the change, a line that needs no new check ends it: the lines
+    // behind it begin as they began before.
+    const bool Done = Line + 1 >= Lines || (!Checked && FStopAfter >= 0 && Line > FStopAfter);
+    if (!Done)
+        return Line + 1;
+    FStopAfter = -1;
+    const int Resume = std::exchange(FResume, -1);
+    return Resume >= 0 && Resume < Lines ? Resume : -1;
 }
 
 bool TPageSpelling::CheckLine(int Line)
@@ -133,12 +154,17 @@ bool TPageSpelling::CheckLine(int Line)
     return true;
 }
 
-bool TPageSpelling::CheckVisible()
+std::pair<int, int> TPageSpelling::VisibleLines() const
 {
     const TPageText Page = FEditor.Page();
     const int First = Page.LineAt(FEditor.cursorForPosition(QPoint(0, 0)).position()).Number;
     const QTextCursor Bottom = FEditor.cursorForPosition(QPoint(0, FEditor.viewport()->height()));
-    const int Last = Page.LineAt(Bottom.position()).Number;
+    return {First, Page.LineAt(Bottom.position()).Number};
+}
+
+bool TPageSpelling::CheckVisible()
+{
+    const auto [First, Last] = VisibleLines();
     bool Any = false;
     for (int Line = First; Line <= Last; ++Line)
         Any = CheckLine(Line) || Any;
@@ -161,21 +187,11 @@ void TPageSpelling::Slice()
     Clock.start();
     bool Any = CheckVisible();
     while (FNext >= 0 && Clock.elapsed() < SliceMs) {
-        if (FNext >= static_cast<int>(FLines.size())) {
-            FNext = -1;
-            break;
-        }
-        // Past the change, a line that needs no new check ends it: the
-        // lines behind it begin as they began before.
-        if (!CheckLine(FNext) && FStopAfter >= 0 && FNext > FStopAfter) {
-            FNext = -1;
-            break;
-        }
+        FNext = FNext >= static_cast<int>(FLines.size()) ? -1 : NextAfter(FNext, CheckLine(FNext));
         Any = true;
-        ++FNext;
     }
     if (FNext < 0)
-        FStopAfter = -1;
+        FStopAfter = FResume = -1;
     ShowMarks();
     Q_UNUSED(Any);
     // The page colouring may still be reading the page: its states decide.
@@ -183,12 +199,32 @@ void TPageSpelling::Slice()
         FSlices.start();
 }
 
+// The marks of the lines on the screen and of a screen's worth above and
+// below it, so that a scroll by a page shows its marks at once; the next
+// slice, which a scroll starts, brings them up to date.
 void TPageSpelling::ShowMarks()
 {
+    const auto [First, Last] = VisibleLines();
+    const int Rows = Last - First + 1;
+    const int Lines = static_cast<int>(FLines.size());
     QList<QTextEdit::ExtraSelection> Marks;
+    for (int Line = std::max(First - Rows, 0); Line <= std::min(Last + Rows, Lines - 1); ++Line)
+        Marks += FLines[static_cast<size_t>(Line)].Marks;
+    const QList<QTextEdit::ExtraSelection>& Shown = FEditor.Marks(TRichEdit::TMarkLayer::Spelling);
+    bool Same = Shown.size() == Marks.size();
+    for (qsizetype I = 0; Same && I < Marks.size(); ++I)
+        Same = Shown[I].cursor == Marks[I].cursor;
+    if (!Same)
+        FEditor.SetMarks(TRichEdit::TMarkLayer::Spelling, std::move(Marks));
+}
+
+QList<QTextCursor> TPageSpelling::Misspelled() const
+{
+    QList<QTextCursor> Words;
     for (const TLine& Line : FLines)
-        Marks += Line.Marks;
-    FEditor.SetMarks(TRichEdit::TMarkLayer::Spelling, std::move(Marks));
+        for (const QTextEdit::ExtraSelection& Mark : Line.Marks)
+            Words.push_back(Mark.cursor);
+    return Words;
 }
 
 std::optional<QTextEdit::ExtraSelection> TPageSpelling::MarkAt(int Position)

@@ -49,6 +49,10 @@ public:
     // Menu, with Ignore and Add to Dictionary; nothing where none is there.
     void AddToMenu(QMenu& Menu, int Position);
     TSpeller& Speller() { return *FSpeller; }
+    // Every misspelled word found so far, in the page's order. Only those
+    // about the screen are underlined: a page full of mistakes would have
+    // the control go through all of their marks at every key.
+    QList<QTextCursor> Misspelled() const;
 
 private:
     struct TLine {
@@ -64,6 +68,8 @@ private:
     // when it was checked.
     bool CheckLine(int Line);
     bool CheckVisible();
+    // The first and last lines on the screen.
+    std::pair<int, int> VisibleLines() const;
     void ShowMarks();
     // The misspelled word at the control's position Position.
     std::optional<QTextEdit::ExtraSelection> MarkAt(int Position);
@@ -78,6 +84,11 @@ private:
     // needs no new check.
     int FNext = 0;
     int FStopAfter = -1;
+    // Where the check of the page goes on once the lines of an edit made
+    // on its way are checked; -1 when nothing waits there.
+    int FResume = -1;
+    // The next line to check once Line has been, -1 when the check is done.
+    int NextAfter(int Line, bool Checked);
     QTimer FSlices;
     QTextCharFormat FLook;
 };

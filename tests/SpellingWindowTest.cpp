@@ -19,6 +19,7 @@
 #include "Loading.h"
 #include "editor/PageColouring.h"
 #include "editor/PageSpelling.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 #include "platform/Speller.h"
 #include "platform/State.h"
@@ -87,6 +88,12 @@ protected:
         QStringList Words;
         for (const QTextEdit::ExtraSelection& Mark : W->Editor().Marks(TRichEdit::TMarkLayer::Spelling))
             Words << Mark.cursor.selectedText();
+        // Those about the screen are underlined: here the whole page.
+        QStringList Found;
+        if (TPageSpelling* C = W->Editor().findChild<TPageSpelling*>())
+            for (const QTextCursor& Word : C->Misspelled())
+                Found << Word.selectedText();
+        EXPECT_EQ(Words, Found);
         return Words;
     }
 
@@ -368,6 +375,52 @@ TEST_F(Spelling, WithoutADictionaryTheCommandsSayWhy)
     Toggle->trigger();
     W->Form->Action("EditNextMisspelling1")->trigger();
     EXPECT_EQ(W->Form->Note(), "Spelling is off (View > Check Spelling)");
+}
+
+// An edit while the background check is still on its way through the page:
+// the lines it touched are checked again, and the check then goes on where
+// it was, to the page's end.
+TEST_F(Spelling, AnEditDuringTheCheckLeavesNoLineUnchecked)
+{
+    constexpr int Lines = 20000;
+    QString Text = "<html lang=\"en\">\n";
+    for (int Line = 0; Line < Lines; ++Line)
+        Text += "<p>Helo</p>\n";
+    const QString Name = Dir.filePath("long.htm");
+    {
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text.toUtf8());
+    }
+    W = std::make_unique<TEditorWindow>(QStringList{Name});
+    TRichEdit& Edit = W->Editor();
+    WaitForTheLoad(Edit);
+    // The check under way: some lines underlined, more to come.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        TPageSpelling* C = Edit.findChild<TPageSpelling*>();
+        return C && C->Busy() && C->Misspelled().size() > 0;
+    }, 20000));
+    ASSERT_LT(Checker()->Misspelled().size(), Lines) << "the check had to be under way";
+    QTextCursor At(Edit.document());
+    At.setPosition(Edit.Page().PositionOf({2, 3}));
+    At.insertText("Teh ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Checker()->Busy(); }, 60000));
+    EXPECT_EQ(Checker()->Misspelled().size(), Lines + 1) << "every line checked, without Finish";
+    // Underlined: the lines about the screen.
+    const qsizetype Underlined = Edit.Marks(TRichEdit::TMarkLayer::Spelling).size();
+    EXPECT_GT(Underlined, 1);
+    EXPECT_LT(Underlined, 500);
+    // Scrolled to the end: the marks there.
+    Edit.SetSelStart(Edit.TextLength());
+    Edit.ensureCursorVisible();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& Marks = Edit.Marks(TRichEdit::TMarkLayer::Spelling);
+        return !Marks.isEmpty() && Edit.Page().LineAt(Marks.last().cursor.position()).Number == Lines;
+    }, 5000)) << "the last line's word underlined; the last underlined is on line "
+               << (Edit.Marks(TRichEdit::TMarkLayer::Spelling).isEmpty()
+                       ? -1
+                       : Edit.Page().LineAt(Edit.Marks(TRichEdit::TMarkLayer::Spelling).last().cursor.position()).Number)
+               << ", the first visible " << Edit.Page().LineAt(Edit.cursorForPosition(QPoint(0, 0)).position()).Number;
 }
 
 }  // namespace
