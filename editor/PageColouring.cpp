@@ -117,6 +117,7 @@ TPageColouring::TPageColouring(TRichEdit& Editor) : QObject(&Editor), FEditor(Ed
 void TPageColouring::ReadWholePage()
 {
     FWholePage = true;
+    FResume = -1;
     FTrusted = FEditor.document()->availableUndoSteps() == 0;
     Schedule(0, -1);
 }
@@ -175,6 +176,14 @@ void TPageColouring::Changed(int Position, int Removed, int Added)
     const int Moved = Page.LineCount() - FLineCount;
     if (FMustReach > First)
         FMustReach = std::max(FMustReach + Moved, First);
+    // A reading of the whole page that had gone past the change goes on
+    // from where it was once the change's lines are coloured: sent back to
+    // each key's line, it would not reach the page's end while one types.
+    if (FWholePage) {
+        const int Ahead = std::max(FNext, FResume);
+        if (Ahead > First)
+            FResume = std::max(Ahead + Moved, First);
+    }
     Schedule(First, Last);
     QElapsedTimer Clock;
     Clock.start();
@@ -210,8 +219,16 @@ void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
     for (;;) {
         const bool Same = ColourLine(Page, Line, State, !FTrusted || Line <= FMustReach);
         ++Line;
+        if (FResume >= 0 && FResume <= Line)
+            FResume = -1;
+        if (Same && Line > FMustReach && FResume > Line && Page.LineState(FResume - 1) >= 0) {
+            // The edit's lines are done, and those up to where the reading
+            // was end as they did: it goes on there.
+            Line = std::exchange(FResume, -1);
+            State = States()[Page.LineState(Line - 1)];
+        }
         if (Line >= Lines || (Same && Line > FMustReach && !FWholePage)) {
-            FNext = FMustReach = -1;
+            FNext = FMustReach = FResume = -1;
             FWholePage = FTrusted = false;
             FSlices.stop();
             return;

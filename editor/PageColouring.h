@@ -70,6 +70,9 @@ private:
     // behind FMustReach trusted while no edit has come since it began.
     bool FWholePage = false;
     bool FTrusted = false;
+    // Where that reading goes on once the lines of an edit made on its way
+    // are coloured; -1 when nothing waits there.
+    int FResume = -1;
     int FLineCount = 0;
     bool FPainting = false;
     // The key whose change is being reported coloured itself.

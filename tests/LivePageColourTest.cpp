@@ -360,3 +360,34 @@ TEST(LivePageColour, AFileThatDoesNotOpenLeavesThePagesColouring)
     EXPECT_NE(W.Editor().findChild<TPageColouring*>(), nullptr);
     EXPECT_EQ(W.Editor().FileBytes(), std::string(Pages[0]));
 }
+
+// Keys typed near the top while a page just opened is still being read
+// through: each key's line is coloured, and the reading goes on from where
+// it was, to the page's end, instead of starting again from the key.
+TEST(LivePageColour, KeysWhileThePageIsReadDoNotHoldTheReadingBack)
+{
+    QTemporaryDir Dir;
+    QByteArray Source = "<html>\n<body>\n";
+    for (int Line = 0; Line < 60000; ++Line)
+        Source += "<p class=\"c\">word &amp; <b>more</b> <!-- note --></p>\n";
+    TRichEdit Edit;
+    Edit.FColouringFor = PageConversion;
+    Edit.resize(600, 400);
+    Edit.show();
+    Edit.LoadFromFile(Written(Dir, "long.htm", Source));
+    WaitForTheLoad(Edit);
+    auto* Colouring = new TPageColouring(Edit);
+    ASSERT_TRUE(Colouring->Busy());
+    QTextCursor At(&*Edit.document());
+    int Keys = 0;
+    for (; Colouring->Busy() && Keys < 300; ++Keys) {
+        At.setPosition(Edit.Page().PositionOf({1, 6}));
+        At.insertText(Keys % 50 == 49 ? "<i>" : "x");
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(Colouring->Busy()) << "still reading after " << Keys << " keys";
+    Colouring->Finish();
+    const std::vector<TRtfRun> Shown = LooksOf(Edit);
+    const std::vector<TRtfRun> Fresh = FreshLooks(Dir, Edit);
+    EXPECT_TRUE(Shown == Fresh) << Parting(Shown, Fresh);
+}
