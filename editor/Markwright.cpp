@@ -844,27 +844,37 @@ void THtmlForm::ShowTemplate()
 }
 
 // The files named after the first open in tabs of their own, none under one
-// document per window; one that cannot be read is said and the others still
-// open. A name of no file yet is a new page to be saved under it, as the
-// first can be.
+// document per window; the first stays shown.
 void THtmlForm::OpenArguments(const QStringList& Files)
 {
     if (OneDocumentPerWindow())
         return;
     TPageDocument& First = *FDoc;
+    OpenFiles(Files);
+    GoToDocument(First);
+}
+
+// One that cannot be read is said and the others still open. A name of no
+// file yet is a new page to be saved under it, as the first at start-up can
+// be.
+void THtmlForm::OpenFiles(const QStringList& Files)
+{
     for (const QString& File : Files) {
         if (QFileInfo::exists(File)) {
             Guarded(this, [&] { OpenFile(File); });
             continue;
         }
-        GoToDocument(AddDocument());
-        FDoc->FileName = File;
+        if (DocumentOfFile(File)) {
+            GoToDocument(*DocumentOfFile(File));
+            continue;
+        }
+        GoToDocument(*DocumentForOpening());
+        FDoc->FileName = QFileInfo(File).absoluteFilePath();
         ShowTemplate();
         FEditor->SetModified(false);
-        FDoc->Guard->Opened(File);
+        FDoc->Guard->Opened(FDoc->FileName);
         ApplyCaption();
     }
-    GoToDocument(First);
 }
 
 void THtmlForm::LoadDocument(const QString& FileName, const TEncoding* Encoding)

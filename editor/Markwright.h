@@ -189,6 +189,9 @@ public:
     // Opens FileName as Open does once its dialog is answered: in its tab
     // when it is open already, else in a tab of its own.
     void OpenFile(const QString& FileName);
+    // Opens each of Files as OpenFile does, a name of no file yet as a new
+    // page to be saved under it; the last is shown.
+    void OpenFiles(const QStringList& Files);
     TDocumentStatus& DocumentStatus() const { return *FStatus; }
     // What a command says in the status bar, shown whole and gone after a
     // while; the note shown now.

@@ -212,7 +212,7 @@ QString TPageTagEdits::ToggleComment()
         if (First > Last)
             return tr("Select the script's lines to comment them out");
         Start = Page.PositionOf({First, 0});
-        End = Page.PositionOf({Last, Page.Line(Last).Text.size()});
+        End = Page.PositionOf({Last, static_cast<int>(Page.Line(Last).Text.size())});
     } else {
         Start = Cursor.selectionStart();
         End = Cursor.selectionEnd();

@@ -10,6 +10,7 @@
 #include "colour/RtfConv.h"
 #include "editor/About.h"
 #include "editor/Markwright.h"
+#include "platform/OpenRequests.h"
 #include "editor/Pictures.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
@@ -90,7 +91,18 @@ int main(int argc, char** argv)
         }
         Arguments << Name;
     }
+    // Files for a window that runs already go to it, unless each window
+    // holds one document.
+    if (!Arguments.isEmpty() && !THtmlForm::OneDocumentPerWindow() && TOpenRequests::Send(Arguments))
+        return 0;
     THtmlForm Form(Arguments);
+    const TOpenRequests Requests(
+        [&Form](const QStringList& Files) {
+            Form.OpenFiles(Files);
+            Form.raise();
+            Form.activateWindow();
+        },
+        nullptr);
     // Asked to end without a session manager's question (a shutdown, a
     // closed terminal, kill): the unsaved changes are left as a recovery
     // copy, as when the session ends without leave to ask.

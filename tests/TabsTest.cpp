@@ -498,3 +498,18 @@ TEST_F(Tabs, TheSessionComesBackAtAStartWithoutAFile)
     Start();
     EXPECT_EQ(TabTexts(), QStringList{"Untitled"});
 }
+
+// Files handed over by a second start: each opens in a tab, a name of no
+// file yet as a new page under that name, a file open already in its tab.
+TEST_F(Tabs, FilesHandedOverOpenInTabs)
+{
+    const QString A = Page("a.htm", "<p>a</p>\n"), B = Page("b.htm", "<p>b</p>\n");
+    Start({A});
+    Form->OpenFiles({B, Dir.filePath("new.htm"), A});
+    WaitForTheLoad(Form->Editor());
+    EXPECT_EQ(TabTexts(), (QStringList{"a.htm", "b.htm", "new.htm"}));
+    EXPECT_EQ(Form->FileName(), A) << "the last named is shown";
+    EXPECT_EQ(Form->Document(2).FileName, Dir.filePath("new.htm"));
+    EXPECT_EQ(Form->Document(2).Editor.Text(), QString(THtmlForm::DefaultTemplate));
+    EXPECT_FALSE(Form->Document(2).Editor.Modified());
+}
