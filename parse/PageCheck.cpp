@@ -16,6 +16,7 @@ struct TTidyFunctions {
     decltype(&tidyBufAttach) BufAttach = nullptr;
     decltype(&tidyBufDetach) BufDetach = nullptr;
     decltype(&tidyBufInit) BufInit = nullptr;
+    decltype(&tidyCleanAndRepair) CleanAndRepair = nullptr;
     decltype(&tidyCreate) Create = nullptr;
     decltype(&tidyGetAppData) GetAppData = nullptr;
     decltype(&tidyGetMessage) GetMessage = nullptr;
@@ -58,6 +59,7 @@ std::string LoadTidy(const std::vector<std::string> &Names, TTidyFunctions &Into
     Find(Library, "tidyBufAttach", Into.BufAttach, Missing);
     Find(Library, "tidyBufDetach", Into.BufDetach, Missing);
     Find(Library, "tidyBufInit", Into.BufInit, Missing);
+    Find(Library, "tidyCleanAndRepair", Into.CleanAndRepair, Missing);
     Find(Library, "tidyCreate", Into.Create, Missing);
     Find(Library, "tidyGetAppData", Into.GetAppData, Missing);
     Find(Library, "tidyGetMessage", Into.GetMessage, Missing);
@@ -229,7 +231,9 @@ std::vector<TPageMessage> CheckPage(std::string_view Utf8)
     TidyBuffer In;
     T.BufInit(&In);
     T.BufAttach(&In, reinterpret_cast<byte *>(Text.data()), static_cast<uint>(Text.size()));
-    if (T.ParseBuffer(Doc, &In) >= 0)
+    // Attributes that no standard has are named only while Tidy mends its
+    // own copy of the page; the page itself is never touched.
+    if (T.ParseBuffer(Doc, &In) >= 0 && T.CleanAndRepair(Doc) >= 0)
         T.RunDiagnostics(Doc);
     T.BufDetach(&In);
     T.Release(Doc);

@@ -72,6 +72,12 @@ const std::vector<TCase> Cases = {
      "</body></html>\n",
      {{4, 1, W, "The summary attribute on the <table> element is obsolete in HTML5"},
       {5, 6, W, "missing </span> before </div>"}}},
+    // Attributes that no standard has: Tidy names them only once it has
+    // mended its copy of the page.
+    {"UnknownAttributes",
+     "<!DOCTYPE html>\n<html><head><title>x</title></head>\n<body>\n"
+     "<p foo=\"bar\">t</p>\n<img src=\"a.png\" alt=\"x\" onclck=\"f()\">\n</body></html>\n",
+     {{4, 1, W, "<p> proprietary attribute \"foo\""}, {5, 1, W, "<img> proprietary attribute \"onclck\""}}},
     // Tabs count one column, characters beyond the first 65536 one column.
     {"ColumnsCountCharacters",
      "<!DOCTYPE html>\n<html><head><title>x</title></head>\n<body>\n"
@@ -100,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageCheckCases, testing::ValuesIn(Cases),
 // The UTF-16 place of each message on its line, for the caret.
 TEST(PageCheck, PlacesInUtf16Units)
 {
-    const auto Messages = CheckPage(Cases[4].Page);
+    const auto Messages = CheckPage(Cases[5].Page);
     ASSERT_EQ(Messages.size(), 3u);
     // <p> é and two characters of two units each, a tab: <bogus> at 3+1+4+1.
     EXPECT_EQ(Messages[0].Offset16, 9);
