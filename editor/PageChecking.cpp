@@ -29,6 +29,12 @@ QString DictionaryCaption(const QString& Language)
     return Caption + " [" + Language + "]";
 }
 
+// The C locale's language is English.
+QString DesktopLanguage()
+{
+    return QLocale::system().language() == QLocale::C ? QString("en_US") : QLocale::system().name();
+}
+
 bool IsOn(const QString& Value)
 {
     const QString V = Value.trimmed().toLower();
@@ -46,8 +52,7 @@ QString THtmlForm::SpellingLanguage(const TPageDocument& Doc, QString& Why) cons
     }
     const QString Page = TPageSpelling::PageLanguage(Doc.Editor.Page().TextBetween(0, std::min(Doc.Editor.TextLength(), 20000)));
     const QString Chosen = ReadSetting(Group, "SpellingLanguage").trimmed();
-    // The C locale's language is English.
-    const QString Desktop = QLocale::system().language() == QLocale::C ? QString("en_US") : QLocale::system().name();
+    const QString Desktop = DesktopLanguage();
     // A page that says "en" is in any English: in the one chosen, if it is.
     const QString ForPage = DictionaryLanguageFor(Page, Installed);
     const QString ForChoice = DictionaryLanguageFor(Chosen, Installed);
@@ -96,7 +101,7 @@ void THtmlForm::FillSpellingLanguageMenu()
         Choices->addAction(Choice);
         connect(Choice, &QAction::triggered, this, [this, Language] { ChooseSpellingLanguage(Language); });
     };
-    Add(tr("The &Desktop's Language (%1)").arg(QLocale::system().name()), QString());
+    Add(tr("The &Desktop's Language (%1)").arg(DesktopLanguage()), QString());
     Menu->addSeparator();
     for (const TDictionary& D : Installed)
         Add(DictionaryCaption(D.Language), D.Language);
