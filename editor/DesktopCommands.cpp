@@ -31,6 +31,7 @@
 #include "editor/PageTagEdits.h"
 #include "editor/PageCompletion.h"
 #include "editor/SettingsDialog.h"
+#include "editor/ViewSettings.h"
 #include "editor/StatusNote.h"
 #include "editor/PageTagHelp.h"
 #include "editor/PageSpelling.h"
@@ -47,10 +48,6 @@
 namespace {
 
 const char* const GeometryKey = "Window/Geometry";
-const char* const LineNumbersKey = "View/LineNumbers";
-const char* const WordWrapKey = "View/WordWrap";
-const char* const CurrentLineKey = "View/CurrentLine";
-const char* const WhiteSpaceKey = "View/WhiteSpace";
 const char* const ClassicColouringKey = "View/ClassicColouring";
 
 QStringList LocalFiles(const QList<QUrl>& Urls)
@@ -60,12 +57,6 @@ QStringList LocalFiles(const QList<QUrl>& Urls)
         if (Url.isLocalFile() && QFileInfo(Url.toLocalFile()).isFile())
             Files << Url.toLocalFile();
     return Files;
-}
-
-// The documents' tab stops, \deftab in twips, in the screen's pixels.
-qreal TabStopPixels(const QWidget& Editor)
-{
-    return DocumentTabTwips * Editor.logicalDpiX() / 1440.0;
 }
 
 } // namespace
@@ -89,10 +80,7 @@ void THtmlForm::CreateDesktopParts()
     // [Markwright]); the View menu's choice, once made, is remembered.
     const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
     Action("ViewClassicColouring1")->setChecked(TProgramState::Value(ClassicColouringKey, Classic).toBool());
-    Action("ViewLineNumbers1")->setChecked(TProgramState::Value(LineNumbersKey, true).toBool());
-    Action("ViewWordWrap1")->setChecked(TProgramState::Value(WordWrapKey, true).toBool());
-    Action("ViewCurrentLine1")->setChecked(TProgramState::Value(CurrentLineKey, true).toBool());
-    Action("ViewWhiteSpace1")->setChecked(TProgramState::Value(WhiteSpaceKey, false).toBool());
+    ReadViewSettings();
     Action("ViewSpelling1")->setChecked(TProgramState::Value("View/Spelling", true).toBool());
 
     FGoToLineDialog = [this](int Current, int Last) {
@@ -117,7 +105,7 @@ void THtmlForm::ApplyViewTo(TPageDocument& Doc)
     QFont DocumentFont = Editor.document()->defaultFont();
     DocumentFont.setFamily(DocumentFontFamily());
     Editor.document()->setDefaultFont(DocumentFont);
-    Editor.setTabStopDistance(TabStopPixels(Editor));
+    ApplyTextSize(Editor);
     Doc.LineNumbers->SetShown(Action("ViewLineNumbers1")->isChecked());
     Editor.setLineWrapMode(Action("ViewWordWrap1")->isChecked() ? QPlainTextEdit::WidgetWidth
                                                                  : QPlainTextEdit::NoWrap);
@@ -192,7 +180,7 @@ void THtmlForm::ViewLineNumbers1Execute(QObject* Sender)
     const bool Shown = Action("ViewLineNumbers1")->isChecked();
     ForEachDocument([&](TPageDocument& Doc) { Doc.LineNumbers->SetShown(Shown); });
     if (Sender)
-        TProgramState::SetValue(LineNumbersKey, Shown);
+        SetViewSetting("LineNumbers", Shown);
 }
 
 void THtmlForm::ShowNote(const QString& Note)
@@ -210,7 +198,7 @@ void THtmlForm::ViewCurrentLine1Execute(QObject* Sender)
     const bool Shown = Action("ViewCurrentLine1")->isChecked();
     ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.SetCurrentLineShown(Shown); });
     if (Sender)
-        TProgramState::SetValue(CurrentLineKey, Shown);
+        SetViewSetting("CurrentLine", Shown);
 }
 
 void THtmlForm::ViewWhiteSpace1Execute(QObject* Sender)
@@ -218,7 +206,7 @@ void THtmlForm::ViewWhiteSpace1Execute(QObject* Sender)
     const bool Shown = Action("ViewWhiteSpace1")->isChecked();
     ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.SetWhiteSpaceShown(Shown); });
     if (Sender)
-        TProgramState::SetValue(WhiteSpaceKey, Shown);
+        SetViewSetting("WhiteSpace", Shown);
 }
 
 void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
@@ -227,7 +215,7 @@ void THtmlForm::ViewWordWrap1Execute(QObject* Sender)
     const auto Mode = Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
     ForEachDocument([&](TPageDocument& Doc) { Doc.Editor.setLineWrapMode(Mode); });
     if (Sender)
-        TProgramState::SetValue(WordWrapKey, Wrap);
+        SetViewSetting("WordWrap", Wrap);
 }
 
 // HTML pages and the templates they are made from; a new document is made
@@ -353,6 +341,7 @@ void THtmlForm::ToolsSettings1Execute(QObject*)
 // The colouring's choice is the View menu's: the setting moves it.
 void THtmlForm::ApplySettings()
 {
+    ReadViewSettings();
     ForEachDocument([this](TPageDocument& Doc) { ApplyViewTo(Doc); });
     const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
     if (Action("ViewClassicColouring1")->isChecked() != Classic)

@@ -840,7 +840,7 @@ void THtmlForm::ShowTemplate()
     FEditor->selectAll();
     InsertColoured(FEditor->FileTextBetween(0, FEditor->TextLength()));
     FEditor->document()->setUndoRedoEnabled(true);
-    FEditor->SetEncoding(NewDocumentEncoding());
+    SetNewDocumentFormat();
 }
 
 // The files named after the first open in tabs of their own, none under one
@@ -1045,7 +1045,7 @@ void THtmlForm::FileNew1Execute(QObject*)
         return;
     LoadInto(*Doc, [&] {
         LoadDocument(Template);
-        FEditor->SetEncoding(NewDocumentEncoding());
+        SetNewDocumentFormat();
         FDoc->FileName = "Untitled";
     });
 }

@@ -110,6 +110,12 @@ public:
     void ToolsSettings1Execute(QObject* Sender);
     // Makes the window follow the settings file as it is now.
     void ApplySettings();
+    // The View menu's toggles as the settings have them.
+    void ReadViewSettings();
+    // The font size (the zoom's base) and the tab width, to Editor.
+    void ApplyTextSize(TRichEdit& Editor);
+    // The encoding and line break of a new document.
+    void SetNewDocumentFormat();
     void EditCut1Execute(QObject* Sender);
     void EditCopy1Execute(QObject* Sender);
     void EditPaste1Execute(QObject* Sender);

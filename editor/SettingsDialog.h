@@ -1,4 +1,4 @@
-// TSettingsDialog: the program's settings in one dialog (Edit > Settings).
+// TSettingsDialog: the program's settings in one dialog (Tools > Settings).
 // The settings file stays their store: OK writes the values shown into it,
 // each under the key a person would edit by hand, and what the file held
 // for the others stays as it was.
@@ -8,6 +8,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
 
 class TSettingsDialog : public QDialog {
     Q_OBJECT
@@ -20,11 +23,25 @@ public:
     // Writes the values shown into the settings file.
     void WriteSettings() const;
 
+    QTabWidget* Pages = nullptr;
+    // [Markwright]
     QComboBox* FontBox = nullptr;         // Font: a family, or "monospace"
+    QSpinBox* FontSizeBox = nullptr;      // FontSize: points; 0 (blank) for the text's own
+    QSpinBox* TabWidthBox = nullptr;      // TabWidth: characters; 0 (blank) for the text's own
+    QCheckBox* WordWrapBox = nullptr;     // WordWrap: on, off (View > Word Wrap)
+    QCheckBox* LineNumbersBox = nullptr;  // LineNumbers: on, off (View > Line Numbers)
+    QCheckBox* CurrentLineBox = nullptr;  // CurrentLine: on, off (View > Highlight Current Line)
+    QCheckBox* WhiteSpaceBox = nullptr;   // WhiteSpace: on, off (View > Show White Space)
     QComboBox* ColouringBox = nullptr;    // Colouring: page, classic
     QComboBox* CloseTagsBox = nullptr;    // CloseTags: onslash, ongt, off
     QCheckBox* CompletionBox = nullptr;   // Completion: on, off
     QCheckBox* KeepIndentationBox = nullptr;  // KeepIndentation: on, off
     QCheckBox* SaveWithoutDialogBox = nullptr;  // SaveWithoutDialog: true, false
     QCheckBox* CheckOnSaveBox = nullptr;  // CheckOnSave: on, off
+    // [Html Editor]
+    QComboBox* EncodingBox = nullptr;     // Encoding: a name pages use; blank for UTF-8
+    QComboBox* LineBreakBox = nullptr;    // LineBreak: CRLF, LF; blank for the template's own
+    // [Html Templates] Path, [Html Wickett] Path
+    QLineEdit* TemplatesEdit = nullptr;
+    QLineEdit* CompanionEdit = nullptr;
 };

@@ -98,7 +98,21 @@ void TViewZoom::Reset()
 
 double TViewZoom::Factor() const
 {
-    return Factors[static_cast<size_t>(FStep)];
+    return FBase * Factors[static_cast<size_t>(FStep)];
+}
+
+void TViewZoom::SetBase(double Base)
+{
+    if (Base <= 0 || Base == FBase)
+        return;
+    FBase = Base;
+    Apply();
+}
+
+void TViewZoom::SetTabStops(qreal Pixels)
+{
+    FTabStops = Pixels;
+    FEdit.setTabStopDistance(FTabStops * Factor());
 }
 
 bool TViewZoom::CanZoomIn() const
@@ -113,7 +127,7 @@ bool TViewZoom::CanZoomOut() const
 
 QFont TViewZoom::Shown(QFont Font) const
 {
-    if (FStep == Unzoomed)
+    if (Factor() == 1.0)
         return Font;
     if (Font.pointSizeF() > 0)
         Font.setPointSizeF(Font.pointSizeF() * Factor());
@@ -122,21 +136,29 @@ QFont TViewZoom::Shown(QFont Font) const
     return Font;
 }
 
-// Unzoomed, the layout measures on the viewport again, exactly as before
-// any zoom. The document is told that its default font changed (to
-// itself): the layout forgets every line's layout, and no change of the
-// text is announced, so nothing that answers an edit runs.
 void TViewZoom::SetStep(int Step)
 {
     Step = std::clamp(Step, 0, static_cast<int>(Factors.size()) - 1);
     if (Step == FStep)
         return;
     FStep = Step;
+    Apply();
+}
+
+// Unzoomed, the layout measures on the viewport again, exactly as before
+// any zoom. The document is told that its default font changed (to
+// itself): the layout forgets every line's layout, and no change of the
+// text is announced, so nothing that answers an edit runs.
+void TViewZoom::Apply()
+{
+    if (FTabStops < 0)
+        FTabStops = FEdit.tabStopDistance();
     QTextDocument& Document = *FEdit.document();
     std::unique_ptr<TZoomDevice> Old = std::move(FDevice);
-    if (FStep != Unzoomed)
+    if (Factor() != 1.0)
         FDevice = std::make_unique<TZoomDevice>(*FEdit.viewport(), Factor());
     Document.documentLayout()->setPaintDevice(FDevice ? static_cast<QPaintDevice*>(FDevice.get()) : FEdit.viewport());
+    FEdit.setTabStopDistance(FTabStops * Factor());
     Document.setDefaultFont(Document.defaultFont());
     FEdit.ensureCursorVisible();
     FEdit.viewport()->update();

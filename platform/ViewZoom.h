@@ -28,8 +28,15 @@ public:
 
     void ZoomIn();
     void ZoomOut();
+    // Back to the base.
     void Reset();
-    // The text's size against its own: 1 unzoomed.
+    // The size the text is shown at unzoomed, against its own (a font size
+    // chosen in the settings); 1 by default.
+    void SetBase(double Base);
+    // The tab stops' distance at the text's own size, in the view's pixels;
+    // the zoom widens and narrows it with the text.
+    void SetTabStops(qreal Pixels);
+    // The text's size against its own: the base times the zoom's step.
     double Factor() const;
     bool CanZoomIn() const;
     bool CanZoomOut() const;
@@ -44,9 +51,12 @@ protected:
 
 private:
     void SetStep(int Step);
+    void Apply();
 
     QPlainTextEdit& FEdit;
     std::unique_ptr<TZoomDevice> FDevice;
     int FStep;
+    double FBase = 1.0;
+    qreal FTabStops = -1;  // unzoomed; -1 for the control's own, taken at the first change
     int FWheel = 0;  // the wheel's turn not yet a step, in eighths of a degree
 };

@@ -3,6 +3,7 @@
 // start-up, then every test. What the program remembers between runs goes to
 // a folder of the run's own, never to the user's.
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ public:
     {
         const QString Folder = QString("%1/%2").arg(FRoot).arg(++FCount);
         qputenv("XDG_STATE_HOME", Folder.toLocal8Bit());
+        // And with no settings: the View menu's toggles are settings.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Folder + "/config");
         // The window tests of the classic colouring keep testing it: a test
         // of the page colouring chooses it for its windows.
         TProgramState::SetValue("View/ClassicColouring", true);
