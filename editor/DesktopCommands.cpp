@@ -330,12 +330,16 @@ void THtmlForm::AttachTagHelp(TPageDocument& Doc)
 void THtmlForm::ToolsSettings1Execute(QObject*)
 {
     FSettingsDialog->ReadSettings();
+    OfferSpellingLanguages();
     FSettingsDialog->ColouringBox->setCurrentIndex(
         FSettingsDialog->ColouringBox->findData(Action("ViewClassicColouring1")->isChecked() ? "classic" : "page"));
+    const QString Language = ReadSetting("Markwright", "SpellingLanguage");
     if (FSettingsDialog->exec() != QDialog::Accepted)
         return;
     FSettingsDialog->WriteSettings();
     ApplySettings();
+    if (const QString Chosen = ReadSetting("Markwright", "SpellingLanguage"); Chosen != Language)
+        ChooseSpellingLanguage(Chosen);
 }
 
 // The colouring's choice is the View menu's: the setting moves it.

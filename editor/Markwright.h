@@ -116,6 +116,8 @@ public:
     void ApplyTextSize(TRichEdit& Editor);
     // The encoding and line break of a new document.
     void SetNewDocumentFormat();
+    // The settings dialog's dictionaries, as View > Spelling Language has them.
+    void OfferSpellingLanguages();
     void EditCut1Execute(QObject* Sender);
     void EditCopy1Execute(QObject* Sender);
     void EditPaste1Execute(QObject* Sender);

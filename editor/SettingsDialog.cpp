@@ -112,6 +112,20 @@ void ChooseEncoding(QComboBox& Box, const QString& Value)
     Box.setCurrentIndex(Box.count() - 1);
 }
 
+// The choice stored as Value, without regard to case; a value that is not
+// among them is shown as written, so that OK keeps it.
+void ChooseKept(QComboBox& Box, const QString& Value)
+{
+    const QString Name = Value.trimmed();
+    for (int At = 0; At < Box.count(); ++At)
+        if (Box.itemData(At).toString().compare(Name, Qt::CaseInsensitive) == 0) {
+            Box.setCurrentIndex(At);
+            return;
+        }
+    Box.addItem(Name, Name);
+    Box.setCurrentIndex(Box.count() - 1);
+}
+
 // A number from the box's range, its lowest standing for none (blank).
 QSpinBox* NumberBox(QWidget* Parent, int Low, int High, const QString& None, const QString& Suffix)
 {
@@ -138,6 +152,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     FontBox->setEditable(true);
     FontBox->addItem("monospace");
     FontBox->addItems(QFontDatabase::families());
+    FontBox->lineEdit()->setPlaceholderText("The page's own (MS Sans Serif)");
     FontSizeBox = NumberBox(this, 4, 96, QString("The page's own (%1 pt)").arg(DocumentPointSize), " pt");
     TabWidthBox = NumberBox(this, 1, 32, "The page's own (half an inch)", " characters");
     WordWrapBox = new QCheckBox("&Wrap long lines at the window's edge", this);
@@ -152,6 +167,8 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
                                {"Never", "off"}});
     CompletionBox = new QCheckBox("Offer &names as I type", this);
     KeepIndentationBox = new QCheckBox("New lines &keep the indentation", this);
+    SpellingLanguageBox = new QComboBox(this);
+    SetSpellingLanguages({});
     SaveWithoutDialogBox = new QCheckBox("&Save a named file without asking for its name", this);
     CheckOnSaveBox = new QCheckBox("C&heck the page after each save (Tools > Check Page)", this);
     EncodingBox = new QComboBox(this);
@@ -183,6 +200,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     Editing->addRow("Write end ta&gs:", CloseTagsBox);
     Editing->addRow(CompletionBox);
     Editing->addRow(KeepIndentationBox);
+    Editing->addRow("Spelling &language of pages that name none:", SpellingLanguageBox);
     QFormLayout* Files = Page("F&iles");
     Files->addRow("En&coding of new documents:", EncodingBox);
     Files->addRow("&Line breaks of new documents:", LineBreakBox);
@@ -194,6 +212,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* Layout = new QVBoxLayout(this);
+    setMinimumWidth(560);
     Layout->addWidget(Pages);
     Layout->addWidget(Buttons);
     ReadSettings();
@@ -220,6 +239,17 @@ void TSettingsDialog::ReadSettings()
     LineBreakBox->setCurrentIndex(!NewDocumentLineBreak(Break) ? 0 : Break == TLineBreak::CrLf ? 1 : 2);
     TemplatesEdit->setText(ReadSetting("Html Templates", "Path"));
     CompanionEdit->setText(ReadSetting("Html Wickett", "Path"));
+    ChooseKept(*SpellingLanguageBox, ReadSetting(Group, "SpellingLanguage"));
+}
+
+void TSettingsDialog::SetSpellingLanguages(const QList<QPair<QString, QString>>& Choices)
+{
+    SpellingLanguageBox->clear();
+    if (Choices.isEmpty())
+        SpellingLanguageBox->addItem("The desktop's language", QString());
+    for (const auto& [Caption, Language] : Choices)
+        SpellingLanguageBox->addItem(Caption, Language);
+    ChooseKept(*SpellingLanguageBox, ReadSetting(Group, "SpellingLanguage"));
 }
 
 void TSettingsDialog::WriteSettings() const
@@ -241,4 +271,5 @@ void TSettingsDialog::WriteSettings() const
     WriteSetting("Html Editor", "LineBreak", LineBreakBox->currentData().toString());
     WriteSetting("Html Templates", "Path", TemplatesEdit->text().trimmed());
     WriteSetting("Html Wickett", "Path", CompanionEdit->text().trimmed());
+    WriteSetting(Group, "SpellingLanguage", SpellingLanguageBox->currentData().toString());
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +24,10 @@ public:
     void ReadSettings();
     // Writes the values shown into the settings file.
     void WriteSettings() const;
+    // The dictionaries to choose from, each a caption and its language as
+    // SpellingLanguage= names it ("" for the desktop's), as View > Spelling
+    // Language offers them; the setting's own is chosen.
+    void SetSpellingLanguages(const QList<QPair<QString, QString>>& Choices);
 
     QTabWidget* Pages = nullptr;
     // [Markwright]
@@ -36,6 +42,7 @@ public:
     QComboBox* CloseTagsBox = nullptr;    // CloseTags: onslash, ongt, off
     QCheckBox* CompletionBox = nullptr;   // Completion: on, off
     QCheckBox* KeepIndentationBox = nullptr;  // KeepIndentation: on, off
+    QComboBox* SpellingLanguageBox = nullptr;  // SpellingLanguage: en_GB...; blank for the desktop's
     QCheckBox* SaveWithoutDialogBox = nullptr;  // SaveWithoutDialog: true, false
     QCheckBox* CheckOnSaveBox = nullptr;  // CheckOnSave: on, off
     // [Html Editor]

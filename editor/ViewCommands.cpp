@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMenu>
 
 #include "colour/RtfConv.h"
 #include "editor/Markwright.h"
+#include "editor/SettingsDialog.h"
 #include "editor/ViewSettings.h"
 #include "platform/RichEdit.h"
 #include "platform/Settings.h"
@@ -138,4 +140,16 @@ void THtmlForm::SetNewDocumentFormat()
     TLineBreak Break;
     if (NewDocumentLineBreak(Break))
         FEditor->SetLineBreak(Break == TLineBreak::Lf ? "\n" : "\r\n");
+}
+
+// The dialog offers the dictionaries that View > Spelling Language offers,
+// under the same captions.
+void THtmlForm::OfferSpellingLanguages()
+{
+    FillSpellingLanguageMenu();
+    QList<QPair<QString, QString>> Choices;
+    for (const QAction* Choice : Action("ViewSpellingLanguage1")->menu()->actions())
+        if (Choice->isCheckable())
+            Choices.append({QString(Choice->text()).remove('&'), Choice->data().toString()});
+    FSettingsDialog->SetSpellingLanguages(Choices);
 }

@@ -2,7 +2,10 @@
 // what the dialog writes is the key a person would write, read back as
 // written, a hand-written file is read as meant, and the window follows
 // the file both ways with the View menu.
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -13,7 +16,10 @@
 
 #include "editor/SettingsDialog.h"
 #include "editor/ViewSettings.h"
+#include "editor/PageSpelling.h"
 #include "platform/LineNumbers.h"
+#include "platform/Speller.h"
+#include "tests/Loading.h"
 #include "platform/State.h"
 #include "platform/ViewZoom.h"
 #include "tests/EditorWindow.h"
@@ -230,4 +236,41 @@ TEST(SettingsDialog, AViewChoiceRememberedBeforeItWasASettingHoldsUntilTheSettin
     SetUserSetting("Markwright/WordWrap", "on");
     TEditorWindow W;
     EXPECT_TRUE(W.Form->Action("ViewWordWrap1")->isChecked());
+}
+
+TEST(SettingsDialog, OffersTheDictionariesOfTheLanguageMenuAndOkSpellsInTheOneChosen)
+{
+    QTemporaryDir Dir;
+    const QString Folder = Dir.filePath("dictionaries");
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    for (const char* Suffix : {".aff", ".dic"})
+        ASSERT_TRUE(QFile::copy(QString("/usr/share/hunspell/en_US") + Suffix, Folder + "/en_GB" + Suffix));
+    TProgramState::SetValue("View/ClassicColouring", false);
+    TProgramState::SetValue("View/Spelling", true);
+    const QString Page = Dir.filePath("page.htm");
+    QFile File(Page);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("<html><p>Helo</p>\n");
+    File.close();
+    TEditorWindow W({Page});
+    W.Form->FDictionaryFolders = [Folder] { return QStringList{Folder, "/usr/share/hunspell"}; };
+    WaitForTheLoad(W.Editor());
+
+    TSettingsDialog& Dialog = W.Form->SettingsDialog();
+    QStringList Offered;
+    QTimer::singleShot(0, &Dialog, [&] {
+        for (int At = 0; At < Dialog.SpellingLanguageBox->count(); ++At)
+            Offered << Dialog.SpellingLanguageBox->itemData(At).toString() + "=" +
+                           Dialog.SpellingLanguageBox->itemText(At);
+        Choose(*Dialog.SpellingLanguageBox, "en_GB");
+        QTest::keyClick(Dialog.SpellingLanguageBox, Qt::Key_Return);
+    });
+    W.Form->Action("ToolsSettings1")->trigger();
+    ASSERT_EQ(Offered.size(), 3);
+    EXPECT_TRUE(Offered[0].startsWith("=The Desktop's Language")) << Offered.join(", ").toStdString();
+    EXPECT_EQ(Offered[1], "en_GB=English (United Kingdom) [en_GB]");
+    EXPECT_EQ(UserSetting("Markwright/SpellingLanguage"), "en_GB");
+    auto* Checker = W.Editor().findChild<TPageSpelling*>();
+    ASSERT_NE(Checker, nullptr);
+    EXPECT_EQ(Checker->Speller().Language(), "en_GB");
 }
