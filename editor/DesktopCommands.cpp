@@ -138,7 +138,7 @@ bool THtmlForm::SavesWithoutDialog(QObject* Sender) const
 {
     return Sender && Sender->objectName() == "FileSave1" &&
            FDoc->FileName.compare("Untitled", Qt::CaseInsensitive) != 0 &&
-           QVariant(ReadSetting("Markwright", "SaveWithoutDialog")).toBool();
+           SettingIsOn(ReadSetting("Markwright", "SaveWithoutDialog"), false);
 }
 
 void THtmlForm::EditRedo1Execute(QObject*)

@@ -1,4 +1,5 @@
 #include "editor/Markwright.h"
+#include "editor/ViewSettings.h"
 #include "editor/SettingsDialog.h"
 
 #include <QAction>
@@ -594,7 +595,7 @@ TPageCheckPanel* THtmlForm::CheckPanel() const
 
 bool THtmlForm::OneDocumentPerWindow()
 {
-    return QVariant(ReadSetting("Markwright", "OneDocumentPerWindow").trimmed()).toBool();
+    return SettingIsOn(ReadSetting("Markwright", "OneDocumentPerWindow"), false);
 }
 
 // The file's name, marked while it has unsaved changes; its path in full

@@ -11,6 +11,7 @@
 #include "base/Encoding.h"
 #include "editor/DocumentGuard.h"
 #include "editor/Markwright.h"
+#include "editor/ViewSettings.h"
 #include "editor/PageDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/PageText.h"
@@ -48,7 +49,7 @@ QString Value(const QUrlQuery& Entry, const char* Key)
 
 bool THtmlForm::RestoresSession()
 {
-    return QVariant(ReadSetting("Markwright", "RestoreSession").trimmed()).toBool();
+    return SettingIsOn(ReadSetting("Markwright", "RestoreSession"), false);
 }
 
 // The documents with a file, in the tabs' order; a new document is left to

@@ -171,6 +171,8 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     SetSpellingLanguages({});
     SaveWithoutDialogBox = new QCheckBox("&Save a named file without asking for its name", this);
     CheckOnSaveBox = new QCheckBox("C&heck the page after each save (Tools > Check Page)", this);
+    OneDocumentPerWindowBox = new QCheckBox("One &document per window: New and Open replace it, after asking", this);
+    RestoreSessionBox = new QCheckBox("Reopen the documents of the last e&xit when started without a file", this);
     EncodingBox = new QComboBox(this);
     AddEncodings(*EncodingBox);
     LineBreakBox = new QComboBox(this);
@@ -191,7 +193,7 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     Text->addRow("&Font:", FontBox);
     Text->addRow("Font si&ze:", FontSizeBox);
     Text->addRow("Ta&b width:", TabWidthBox);
-    Text->addRow("&Colouring of HTML pages:", ColouringBox);
+    Text->addRow("Colo&uring of HTML pages:", ColouringBox);
     Text->addRow(WordWrapBox);
     Text->addRow(LineNumbersBox);
     Text->addRow(CurrentLineBox);
@@ -202,10 +204,12 @@ TSettingsDialog::TSettingsDialog(QWidget* Parent) : QDialog(Parent)
     Editing->addRow(KeepIndentationBox);
     Editing->addRow("Spelling &language of pages that name none:", SpellingLanguageBox);
     QFormLayout* Files = Page("F&iles");
-    Files->addRow("En&coding of new documents:", EncodingBox);
+    Files->addRow("E&ncoding of new documents:", EncodingBox);
     Files->addRow("&Line breaks of new documents:", LineBreakBox);
     Files->addRow(SaveWithoutDialogBox);
     Files->addRow(CheckOnSaveBox);
+    Files->addRow(OneDocumentPerWindowBox);
+    Files->addRow(RestoreSessionBox);
     Files->addRow("Te&mplates folder:", TemplatesEdit);
     Files->addRow("Com&panion program:", CompanionEdit);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -226,7 +230,9 @@ void TSettingsDialog::ReadSettings()
     Choose(*CloseTagsBox, ReadSetting(Group, "CloseTags", "onslash"));
     CompletionBox->setChecked(!IsOff(ReadSetting(Group, "Completion")));
     KeepIndentationBox->setChecked(!IsOff(ReadSetting(Group, "KeepIndentation")));
-    SaveWithoutDialogBox->setChecked(QVariant(ReadSetting(Group, "SaveWithoutDialog")).toBool());
+    SaveWithoutDialogBox->setChecked(IsOn(ReadSetting(Group, "SaveWithoutDialog")));
+    OneDocumentPerWindowBox->setChecked(IsOn(ReadSetting(Group, "OneDocumentPerWindow")));
+    RestoreSessionBox->setChecked(IsOn(ReadSetting(Group, "RestoreSession")));
     CheckOnSaveBox->setChecked(IsOn(ReadSetting(Group, "CheckOnSave")));
     FontSizeBox->setValue(FontSizeSetting() > 0 ? FontSizeSetting() : FontSizeBox->minimum());
     TabWidthBox->setValue(TabWidthSetting() > 0 ? TabWidthSetting() : TabWidthBox->minimum());
@@ -261,6 +267,8 @@ void TSettingsDialog::WriteSettings() const
     WriteSetting(Group, "KeepIndentation", KeepIndentationBox->isChecked() ? "on" : "off");
     WriteSetting(Group, "SaveWithoutDialog", SaveWithoutDialogBox->isChecked() ? "true" : "false");
     WriteSetting(Group, "CheckOnSave", CheckOnSaveBox->isChecked() ? "on" : "off");
+    WriteSetting(Group, "OneDocumentPerWindow", OneDocumentPerWindowBox->isChecked() ? "true" : "false");
+    WriteSetting(Group, "RestoreSession", RestoreSessionBox->isChecked() ? "true" : "false");
     WriteSetting(Group, "FontSize", NumberText(*FontSizeBox));
     WriteSetting(Group, "TabWidth", NumberText(*TabWidthBox));
     SetViewSetting("WordWrap", WordWrapBox->isChecked());

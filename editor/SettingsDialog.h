@@ -45,6 +45,8 @@ public:
     QComboBox* SpellingLanguageBox = nullptr;  // SpellingLanguage: en_GB...; blank for the desktop's
     QCheckBox* SaveWithoutDialogBox = nullptr;  // SaveWithoutDialog: true, false
     QCheckBox* CheckOnSaveBox = nullptr;  // CheckOnSave: on, off
+    QCheckBox* OneDocumentPerWindowBox = nullptr;  // OneDocumentPerWindow: true, false
+    QCheckBox* RestoreSessionBox = nullptr;  // RestoreSession: true, false
     // [Html Editor]
     QComboBox* EncodingBox = nullptr;     // Encoding: a name pages use; blank for UTF-8
     QComboBox* LineBreakBox = nullptr;    // LineBreak: CRLF, LF; blank for the template's own

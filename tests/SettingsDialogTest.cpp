@@ -274,3 +274,59 @@ TEST(SettingsDialog, OffersTheDictionariesOfTheLanguageMenuAndOkSpellsInTheOneCh
     ASSERT_NE(Checker, nullptr);
     EXPECT_EQ(Checker->Speller().Language(), "en_GB");
 }
+
+// The yes-or-no settings read "off", "no" and "0" as off wherever they are
+// read, as the dialog shows them; Qt's own reading of a string as a truth
+// takes anything but "false" and "0" for true.
+TEST(SettingsDialog, OffWrittenByHandIsOffForTheDocumentSettings)
+{
+    const struct {
+        const char* Value;
+        bool On;
+    } Values[] = {{"off", false}, {"No", false}, {"0", false}, {"false", false}, {"", false},
+                  {"on", true},   {"TRUE", true}, {"yes", true}, {" 1 ", true}};
+    for (const auto& V : Values) {
+        SCOPED_TRACE(V.Value);
+        SetUserSetting("Markwright/OneDocumentPerWindow", V.Value);
+        SetUserSetting("Markwright/RestoreSession", V.Value);
+        SetUserSetting("Markwright/SaveWithoutDialog", V.Value);
+        EXPECT_EQ(THtmlForm::OneDocumentPerWindow(), V.On);
+        EXPECT_EQ(THtmlForm::RestoresSession(), V.On);
+        TSettingsDialog Dialog(nullptr);
+        EXPECT_EQ(Dialog.OneDocumentPerWindowBox->isChecked(), V.On);
+        EXPECT_EQ(Dialog.RestoreSessionBox->isChecked(), V.On);
+        EXPECT_EQ(Dialog.SaveWithoutDialogBox->isChecked(), V.On);
+    }
+    TSettingsDialog Dialog(nullptr);
+    Dialog.OneDocumentPerWindowBox->setChecked(false);
+    Dialog.RestoreSessionBox->setChecked(true);
+    Dialog.WriteSettings();
+    EXPECT_EQ(UserSetting("Markwright/OneDocumentPerWindow"), "false");
+    EXPECT_EQ(UserSetting("Markwright/RestoreSession"), "true");
+}
+
+TEST(SettingsDialog, SaveWithoutDialogWrittenOffByHandAsksForTheName)
+{
+    QTemporaryDir Dir;
+    const QString Page = Dir.filePath("page.htm");
+    QFile File(Page);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("<p>x</p>\n");
+    File.close();
+    for (const auto& [Value, Asked] : {std::pair{"off", 1}, std::pair{"on", 0}}) {
+        SCOPED_TRACE(Value);
+        SetUserSetting("Markwright/SaveWithoutDialog", Value);
+        TEditorWindow W({Page});
+        WaitForTheLoad(W.Editor());
+        int Asks = 0;
+        W.Form->FSaveDialog = [&](const QString& Proposed) {
+            ++Asks;
+            return Proposed;
+        };
+        W.Editor().moveCursor(QTextCursor::End);
+        Type(W.Editor(), "y");
+        W.Form->Action("FileSave1")->trigger();
+        EXPECT_EQ(Asks, Asked);
+        EXPECT_FALSE(W.Editor().Modified());
+    }
+}
