@@ -347,6 +347,7 @@ void THtmlForm::ApplySettings()
 {
     ReadViewSettings();
     ForEachDocument([this](TPageDocument& Doc) { ApplyViewTo(Doc); });
+    UpdateTabBar();
     const bool Classic = ReadSetting("Markwright", "Colouring").compare("classic", Qt::CaseInsensitive) == 0;
     if (Action("ViewClassicColouring1")->isChecked() != Classic)
         Action("ViewClassicColouring1")->trigger();

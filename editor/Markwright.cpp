@@ -385,7 +385,6 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     FTabs->setDocumentMode(true);
     FTabs->setMovable(true);
     FTabs->setTabsClosable(true);
-    FTabs->tabBar()->setVisible(!OneDocumentPerWindow());
     FTabs->tabBar()->installEventFilter(this);
     setCentralWidget(FTabs);
 
@@ -489,7 +488,15 @@ TPageDocument& THtmlForm::AddDocument()
     ApplyViewTo(Doc);
     FTabs->addTab(Editor, QString());
     UpdateTab(Doc);
+    UpdateTabBar();
     return Doc;
+}
+
+// Under one document per window the tab bar shows only while documents
+// opened before the choice are still open: none is hidden.
+void THtmlForm::UpdateTabBar()
+{
+    FTabs->tabBar()->setVisible(!OneDocumentPerWindow() || FTabs->count() > 1);
 }
 
 // The window's actions, status bar, progress and caption follow the current
@@ -1132,6 +1139,7 @@ void THtmlForm::RemoveDocument(TPageDocument& Doc)
     const auto Held = std::find_if(FDocuments.begin(), FDocuments.end(),
                                    [&](const std::unique_ptr<TPageDocument>& Each) { return Each.get() == &Doc; });
     FDocuments.erase(Held);
+    UpdateTabBar();
 }
 
 void THtmlForm::ViewNextTab1Execute(QObject*)

@@ -246,6 +246,7 @@ private:
     // Runs Open on a new tab, which goes again when the load fails.
     void LoadInto(TPageDocument& Doc, const std::function<void()>& Load);
     void UpdateTab(TPageDocument& Doc);
+    void UpdateTabBar();
     void ApplyViewTo(TPageDocument& Doc);
     void OpenArguments(const QStringList& Files);
     // The session: kept as the window closes, opened at a start without a

@@ -513,3 +513,20 @@ TEST_F(Tabs, FilesHandedOverOpenInTabs)
     EXPECT_EQ(Form->Document(2).Editor.Text(), QString(THtmlForm::DefaultTemplate));
     EXPECT_FALSE(Form->Document(2).Editor.Modified());
 }
+
+// Chosen while several documents are open, one document per window keeps
+// their tabs in sight until one is left; chosen off, the tabs show again.
+TEST_F(Tabs, OneDocumentPerWindowChosenLaterHidesNoDocument)
+{
+    Start({Page("a.htm", "a"), Page("b.htm", "b")});
+    QTabBar& Bar = *Form->Tabs().tabBar();
+    ASSERT_TRUE(Bar.isVisible());
+    SetSetting("OneDocumentPerWindow", "true");
+    Form->ApplySettings();
+    EXPECT_TRUE(Bar.isVisible()) << "b would be out of reach";
+    Form->Action("FileClose1")->trigger();
+    EXPECT_FALSE(Bar.isVisible());
+    SetSetting("OneDocumentPerWindow", "false");
+    Form->ApplySettings();
+    EXPECT_TRUE(Bar.isVisible());
+}
