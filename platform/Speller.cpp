@@ -100,6 +100,9 @@ TSpeller::TSpeller(const QString& Language, const QStringList& Folders, const QS
             if (!Line.trimmed().isEmpty())
                 FHunspell->add(Encode(Line.trimmed()));
     }
+    // The names that the program's own template writes into every new page.
+    for (const char* Name : {"Quorvane", "Quorvane's", "Markwright", "Pembrix"})
+        FHunspell->add(Name);
 }
 
 TSpeller::~TSpeller() = default;

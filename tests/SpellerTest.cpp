@@ -96,3 +96,15 @@ TEST(Speller, FindsDictionariesByTheirFiles)
 }
 
 }  // namespace
+
+// A new page starts from the program's template, whose comment names the
+// program and its makers: no word of it is underlined.
+TEST(Speller, KnowsTheNamesThatTheProgramsTemplateWrites)
+{
+    QTemporaryDir Dir;
+    TSpeller Speller("en_US", DictionaryFolders(), Dir.filePath("words.txt"));
+    ASSERT_TRUE(Speller.Ok()) << Speller.Error().toStdString();
+    for (const char* Name : {"Quorvane", "Quorvane's", "Markwright", "Pembrix"})
+        EXPECT_TRUE(Speller.Check(Name)) << Name;
+    EXPECT_FALSE(Speller.Check("Pembrixx"));
+}
