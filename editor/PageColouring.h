@@ -36,6 +36,10 @@ public:
 
     // Whether lines are still waiting to be looked at.
     bool Busy() const { return FNext >= 0; }
+    // Whether the state Line begins in is known without reading the lines
+    // above it: the colouring has looked at them since they last changed.
+    // Until then Lines() reads them, up to a whole page just opened.
+    bool Reached(int Line) const { return FNext < 0 || FNext >= Line; }
     // Looks at every line still waiting, at once.
     void Finish();
     // The page's lines as the tag searches read them, each line from the
@@ -48,8 +52,10 @@ private:
     void Changed(int Position, int Removed, int Added);
     void ReadWholePage();
     void Schedule(int First, int Last);
-    // Colours lines from FNext on until none waits or Until has passed.
-    void ColourLines(const QElapsedTimer& Clock, qint64 Until);
+    // Colours lines from FNext on until none waits or Until has passed;
+    // ChangeOnly, until the lines of the change are, the rest left to the
+    // slices.
+    void ColourLines(const QElapsedTimer& Clock, qint64 Until, bool ChangeOnly = false);
     // Colours Line from State, leaving State at its end, where Look its
     // formats are looked at; true when the line ended in the state it ended
     // in before.

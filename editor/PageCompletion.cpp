@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <string>
+#include <utility>
 
 #include "editor/PageColouring.h"
 #include "parse/HtmlNames.h"
@@ -83,8 +84,11 @@ bool TPageCompletion::OffBy(const QString& Setting)
 
 TPageCompletion::TPageCompletion(TRichEdit& Editor, TPageColouring& Colouring)
     : QObject(&Colouring), FEditor(Editor), FColouring(Colouring), FList(new QListView(Editor.viewport())),
-      FNames(new TNameList(FList))
+      FNames(new TNameList(FList)), FWaiting(new QTimer(this))
 {
+    FWaiting->setSingleShot(true);
+    FWaiting->setInterval(50);
+    connect(FWaiting, &QTimer::timeout, this, &TPageCompletion::Waited);
     // A child of the control's view, not a window: it never takes the focus
     // from the text, and goes with the control.
     FList->setObjectName("CompletionList");
@@ -225,7 +229,36 @@ void TPageCompletion::KeyTyped()
         if (!IsBlank(Before) && Before != u'"' && Before != u'\'' && Before != u'=')
             return;
     }
+    // In a page just opened, the colouring may not have read the lines
+    // above the caret's yet: the place would be read from the last line
+    // whose state it knows, half of a large page at one key. The list waits
+    // for the colouring to get there.
+    if (!Read && !FColouring.Reached(FEditor.Page().PlaceOf(FKeyCaret).Line)) {
+        FWaitingStart = FKeyCaret - (IsWordCharacter(Typed) ? 1 : 0);
+        FWaiting->start();
+        return;
+    }
     Show(Read ? Place : PlaceAtCaret());
+}
+
+// The list opens for the word the key began if the caret is still behind it,
+// with what has been typed of it since.
+void TPageCompletion::Waited()
+{
+    const QTextCursor Caret = FEditor.textCursor();
+    if (FWaitingStart < 0 || Shown() || FEditor.Loading() || Caret.hasSelection() ||
+        Caret.position() < FWaitingStart) {
+        FWaitingStart = -1;
+        return;
+    }
+    if (!FColouring.Reached(FEditor.Page().PlaceOf(Caret.position()).Line)) {
+        FWaiting->start();
+        return;
+    }
+    const int Start = std::exchange(FWaitingStart, -1);
+    const TCompletionPlace Place = PlaceAtCaret();
+    if (Caret.position() - static_cast<int>(Place.Word.size()) == Start)
+        Show(Place);
 }
 
 // A caret that leaves the word the list was shown for closes it.

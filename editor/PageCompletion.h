@@ -21,6 +21,7 @@
 #include "parse/CompletionPlace.h"
 
 class QListView;
+class QTimer;
 class TNameList;
 class TRichEdit;
 class TPageColouring;
@@ -52,6 +53,9 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     bool TakeKey(const class QKeyEvent& Key);
     void KeyTyped();
+    // The list that a key would open, once the page colouring has read the
+    // lines above the caret's.
+    void Waited();
     void CaretMoved();
     // The place at the caret, read from the page.
     TCompletionPlace PlaceAtCaret() const;
@@ -78,4 +82,8 @@ private:
     int FKeyCaret = -1;
     int FKeySteps = -1;
     bool FAccepting = false;
+    // Where the word that a key began starts, while its list waits for the
+    // colouring; -1 when none waits.
+    int FWaitingStart = -1;
+    QTimer* FWaiting;
 };

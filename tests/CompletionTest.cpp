@@ -17,6 +17,7 @@
 #include "Loading.h"
 #include "editor/PageColouring.h"
 #include "editor/PageCompletion.h"
+#include "platform/PageText.h"
 #include "platform/RichEdit.h"
 #include "platform/State.h"
 
@@ -90,6 +91,64 @@ TEST_F(Completion, TheListOffersWhatFitsAsOneTypes)
         TRichEdit& Edit = Open(Case.Page);
         QTest::keyClicks(&Edit, Case.Typed);
         EXPECT_EQ(Offered(), Case.Expected);
+    }
+}
+
+// A page of many lines just opened, its colouring still reading it from the
+// top, the caret at the page's end: the key's place would be read from the
+// colouring's last line, the lines above the caret's read at the key. The
+// list waits for the colouring, and then offers what a read page offers;
+// with a comment opened at the top, nothing.
+TEST_F(Completion, InAPageStillBeingReadTheListWaitsForTheColouring)
+{
+    struct TCase {
+        const char* Top;
+        const char* Typed;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {"<body>\n", "<di", {"dialog", "dir", "div"}},
+        {"<body>\n", "<", {}},  // the full list: checked against a read page below
+        {"<body>\n", "&eac", {"eacute", "Eacute"}},
+        {"<body><!--\n", "<di", {}},
+    };
+    QString Lines;
+    for (int Line = 0; Line < 40000; ++Line)
+        Lines += QString("<p class=\"x\">Line %1 of the page</p>\n").arg(Line);
+    int Number = 0;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Top) + " + " + Case.Typed);
+        const QString Page = Case.Top + Lines;
+        const QString Name = Dir.filePath(QString("long%1.htm").arg(++Number));
+        QFile File(Name);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(Page.toUtf8());
+        File.close();
+        W.reset();
+        W = std::make_unique<TEditorWindow>(QStringList{Name});
+        TRichEdit& Edit = W->Editor();
+        WaitForTheLoad(Edit);
+        auto* Colouring = Edit.findChild<TPageColouring*>();
+        ASSERT_NE(Colouring, nullptr);
+        Edit.setFocus();
+        Edit.SetSelStart(Edit.TextLength());
+        ASSERT_FALSE(Colouring->Reached(Edit.Page().LineCount() - 1)) << "the colouring is past the caret already";
+        QTest::keyClicks(&Edit, Case.Typed);
+        EXPECT_FALSE(ListShown()) << "read at the key";
+        Colouring->Finish();
+        const bool Opened = QTest::qWaitFor([&] { return ListShown(); }, 2000);
+        const QStringList Waited = Offered();
+        EXPECT_EQ(Opened, Case.Expected.size() > 0 || QString(Case.Typed) == "<");
+        if (!Case.Expected.isEmpty()) {
+            EXPECT_EQ(Waited, Case.Expected);
+        }
+        // The same keys once the page is read.
+        for (int Key = 0; Key < static_cast<int>(qstrlen(Case.Typed)); ++Key)
+            QTest::keyClick(&Edit, Qt::Key_Backspace);
+        QTest::keyClick(&Edit, Qt::Key_Escape);
+        ASSERT_TRUE(Colouring->Reached(Edit.Page().LineCount() - 1));
+        QTest::keyClicks(&Edit, Case.Typed);
+        EXPECT_EQ(Offered(), Waited) << "as a read page offers";
     }
 }
 
