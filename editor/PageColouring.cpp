@@ -179,15 +179,23 @@ void TPageColouring::Changed(int Position, int Removed, int Added)
     // A reading of the whole page that had gone past the change goes on
     // from where it was once the change's lines are coloured: sent back to
     // each key's line, it would not reach the page's end while one types.
+    // A reading still behind the change reaches its lines in its slices:
+    // the state they begin in is not known before it does.
+    bool Behind = false;
     if (FWholePage) {
         const int Ahead = std::max(FNext, FResume);
         if (Ahead > First)
             FResume = std::max(Ahead + Moved, First);
+        Behind = FNext >= 0 && FNext < First;
     }
     Schedule(First, Last);
+    if (Behind)
+        return;
+    // The change's lines at once; the rest of the reading of the page, in
+    // its slices, not inside the key.
     QElapsedTimer Clock;
     Clock.start();
-    ColourLines(Clock, SliceMs);
+    ColourLines(Clock, SliceMs, true);
 }
 
 void TPageColouring::Schedule(int First, int Last)
@@ -201,7 +209,7 @@ void TPageColouring::Schedule(int First, int Last)
 
 // Nothing is coloured while a page or a paste comes in: its end starts a
 // reading of the whole page.
-void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
+void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until, bool ChangeOnly)
 {
     if (FNext < 0 || FEditor.Loading())
         return;
@@ -233,7 +241,7 @@ void TPageColouring::ColourLines(const QElapsedTimer& Clock, qint64 Until)
             FSlices.stop();
             return;
         }
-        if (Clock.elapsed() >= Until) {
+        if (Clock.elapsed() >= Until || (ChangeOnly && Same && Line > FMustReach)) {
             FNext = Line;
             FSlices.start();
             return;

@@ -391,3 +391,64 @@ TEST(LivePageColour, KeysWhileThePageIsReadDoNotHoldTheReadingBack)
     const std::vector<TRtfRun> Fresh = FreshLooks(Dir, Edit);
     EXPECT_TRUE(Shown == Fresh) << Parting(Shown, Fresh);
 }
+
+// An edit made while a page just opened is still being read through is
+// coloured at once only as far as its own lines reach; the reading goes on
+// in its slices, the edit's line among them when the reading has not got
+// there yet. Where the reading stands, as the colouring says what it knows.
+TEST(LivePageColour, AnEditWhileThePageIsReadColoursOnlyItsOwnLinesAtOnce)
+{
+    QTemporaryDir Dir;
+    QByteArray Source = "<html>\n<body>\n";
+    for (int Line = 0; Line < 20000; ++Line)
+        Source += "<p class=\"c\">word &amp; <b>more</b> <!-- note --></p>\n";
+    const auto ReadUpTo = [](const TPageColouring& Colouring, int Lines) {
+        // The last line that it has reached: it has reached every one before.
+        int Low = 0, High = Lines;
+        while (Low < High) {
+            const int Mid = (Low + High + 1) / 2;
+            if (Colouring.Reached(Mid))
+                Low = Mid;
+            else
+                High = Mid - 1;
+        }
+        return Low;
+    };
+    struct TCase {
+        const char* Where;
+        int Line;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {"behind the reading", 1, "x"},
+        {"behind the reading, a tag that ends elsewhere", 1, "<i"},
+        {"ahead of the reading", 19000, "x"},
+        {"ahead of the reading, a comment opened", 19000, "<!--"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        TRichEdit Edit;
+        Edit.FColouringFor = PageConversion;
+        Edit.resize(600, 400);
+        Edit.show();
+        Edit.LoadFromFile(Written(Dir, "long.htm", Source));
+        WaitForTheLoad(Edit);
+        auto* Colouring = new TPageColouring(Edit);
+        // A slice or two in: the reading is past the page's first lines.
+        for (int Turn = 0; Turn < 2; ++Turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(Colouring->Busy());
+        const int Lines = Edit.Page().LineCount();
+        const int Before = ReadUpTo(*Colouring, Lines);
+        ASSERT_GT(Before, 2);
+        ASSERT_LT(Before, 19000);
+        QTextCursor At(&*Edit.document());
+        At.setPosition(Edit.Page().PositionOf({Case.Line, 6}));
+        At.insertText(Case.Text);
+        EXPECT_EQ(ReadUpTo(*Colouring, Lines), Before) << "read on inside the edit";
+        Colouring->Finish();
+        const std::vector<TRtfRun> Shown = LooksOf(Edit);
+        const std::vector<TRtfRun> Fresh = FreshLooks(Dir, Edit);
+        EXPECT_TRUE(Shown == Fresh) << Parting(Shown, Fresh);
+    }
+}
