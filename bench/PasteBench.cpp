@@ -19,10 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/Classes.h"
 #include "bench/Corpus.h"
@@ -31,15 +28,6 @@
 #include "editor/Markwright.h"
 
 namespace {
-
-long StatusKilobytes(const char* Field)
-{
-    std::ifstream Status("/proc/self/status");
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Field, 0) == 0)
-            return std::atol(Line.c_str() + std::strlen(Field));
-    return -1;
-}
 
 struct TResult {
     double Wall = 0, Cpu = 0;
@@ -105,29 +93,6 @@ TResult RunHere(int argc, char** argv, bool Paste, const QString& File, size_t B
     return Result;
 }
 
-// One mode in a process of its own; its result comes back through a pipe.
-TResult RunChild(int argc, char** argv, bool Paste, const QString& File, size_t Bytes)
-{
-    int Pipe[2];
-    if (pipe(Pipe) != 0)
-        std::exit(1);
-    const pid_t Child = fork();
-    if (Child == 0) {
-        close(Pipe[0]);
-        const TResult Result = RunHere(argc, argv, Paste, File, Bytes);
-        if (write(Pipe[1], &Result, sizeof Result) != sizeof Result)
-            std::_Exit(1);
-        std::_Exit(0);
-    }
-    close(Pipe[1]);
-    TResult Result;
-    if (read(Pipe[0], &Result, sizeof Result) != sizeof Result)
-        std::fprintf(stderr, "The %s run gave no result\n", Paste ? "paste" : "open");
-    close(Pipe[0]);
-    waitpid(Child, nullptr, 0);
-    return Result;
-}
-
 void Print(const char* Name, const TResult& R)
 {
     std::printf("%-8s %10.0f %10.0f %12ld %12ld %12.0f %10d\n", Name, R.Wall, R.Cpu, R.PeakRiseKb / 1024,
@@ -155,8 +120,8 @@ int main(int argc, char** argv)
         Print(Paste ? "paste" : "open", Result);
         return 0;
     }
-    const TResult Open = RunChild(argc, argv, false, File, Page.size());
-    const TResult Paste = RunChild(argc, argv, true, File, Page.size());
+    const TResult Open = RunInChild<TResult>([&] { return RunHere(argc, argv, false, File, Page.size()); }, "open");
+    const TResult Paste = RunInChild<TResult>([&] { return RunHere(argc, argv, true, File, Page.size()); }, "paste");
     std::printf("Page: %zu bytes of HTML, CR LF\n", Page.size());
     std::printf("%-8s %10s %10s %12s %12s %12s %10s\n", "", "wall ms", "cpu ms", "peak rise MB", "peak MB",
                 "longest ms", "lines");

@@ -12,7 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 #include "platform/LargeBlocks.h"
@@ -71,6 +75,43 @@ void LoadWhole(TEdit& Edit, const QString& Page)
     Edit.LoadFromFile(Page);
     while (Edit.Loading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// A field of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"); -1 when
+// there is none.
+inline long StatusKilobytes(const char* Field)
+{
+    std::ifstream Status("/proc/self/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind(Field, 0) == 0)
+            return std::atol(Line.c_str() + std::strlen(Field));
+    return -1;
+}
+
+// Runs Measure in a process of its own, so that the memory it peaks at is
+// its own, and gives back its result, a plain struct, through a pipe; What
+// names the run when it gives nothing.
+template <typename TResult>
+TResult RunInChild(const std::function<TResult()>& Measure, const char* What)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        std::exit(1);
+    const pid_t Child = fork();
+    if (Child == 0) {
+        close(Pipe[0]);
+        const TResult Result = Measure();
+        if (write(Pipe[1], &Result, sizeof Result) != sizeof Result)
+            std::_Exit(1);
+        std::_Exit(0);
+    }
+    close(Pipe[1]);
+    TResult Result{};
+    if (read(Pipe[0], &Result, sizeof Result) != sizeof Result)
+        std::fprintf(stderr, "The %s run gave no result\n", What);
+    close(Pipe[0]);
+    waitpid(Child, nullptr, 0);
+    return Result;
 }
 
 inline void WriteFile(const QString& FileName, const std::string& Bytes)

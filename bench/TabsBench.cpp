@@ -14,10 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/Corpus.h"
@@ -27,15 +24,6 @@
 #include "platform/RichEdit.h"
 
 namespace {
-
-long StatusKilobytes(const char* Field)
-{
-    std::ifstream Status("/proc/self/status");
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Field, 0) == 0)
-            return std::atol(Line.c_str() + std::strlen(Field));
-    return -1;
-}
 
 struct TResult {
     int Documents = 0;
@@ -89,28 +77,6 @@ TResult Run(int argc, char** argv, const std::vector<QString>& Files, int Switch
     return Result;
 }
 
-TResult RunChild(int argc, char** argv, const std::vector<QString>& Files, int Switches)
-{
-    int Pipe[2];
-    if (pipe(Pipe) != 0)
-        std::exit(1);
-    const pid_t Child = fork();
-    if (Child == 0) {
-        close(Pipe[0]);
-        const TResult Result = Run(argc, argv, Files, Switches);
-        if (write(Pipe[1], &Result, sizeof Result) != sizeof Result)
-            std::_Exit(1);
-        std::_Exit(0);
-    }
-    close(Pipe[1]);
-    TResult Result;
-    if (read(Pipe[0], &Result, sizeof Result) != sizeof Result)
-        std::fprintf(stderr, "A run gave no result\n");
-    close(Pipe[0]);
-    waitpid(Child, nullptr, 0);
-    return Result;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,8 +92,8 @@ int main(int argc, char** argv)
                                                static_cast<uint64_t>(I + 1)));
     }
     constexpr int Switches = 200;
-    const TResult One = RunChild(argc, argv, {Files.front()}, Switches);
-    const TResult Many = RunChild(argc, argv, Files, Switches);
+    const TResult One = RunInChild<TResult>([&] { return Run(argc, argv, {Files.front()}, Switches); }, "one page");
+    const TResult Many = RunInChild<TResult>([&] { return Run(argc, argv, Files, Switches); }, "tabs");
     std::printf("%d pages of %.1f MB of HTML; %d switches (or showings again of the one page)\n", Tabs, Megabytes,
                 Switches);
     std::printf("%-10s %6s %12s %14s %12s %12s %12s\n", "", "tabs", "memory MB", "MB per page", "open ms",

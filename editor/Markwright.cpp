@@ -839,6 +839,17 @@ void THtmlForm::ApplyCaption()
     UpdateTab(*FDoc);
 }
 
+// The current document as a new page of the name Name ("Untitled", or the
+// file it is to be saved as), unchanged.
+void THtmlForm::StartNewDocument(const QString& Name)
+{
+    FDoc->FileName = Name;
+    ShowTemplate();
+    FEditor->SetModified(false);
+    FDoc->Guard->Opened(FDoc->FileName);
+    ApplyCaption();
+}
+
 // What the program puts in a new document is no edit of the user's, and no
 // step to undo.
 void THtmlForm::ShowTemplate()
@@ -876,12 +887,8 @@ void THtmlForm::OpenFiles(const QStringList& Files)
             GoToDocument(*DocumentOfFile(File));
             continue;
         }
-        GoToDocument(*DocumentForOpening());
-        FDoc->FileName = QFileInfo(File).absoluteFilePath();
-        ShowTemplate();
-        FEditor->SetModified(false);
-        FDoc->Guard->Opened(FDoc->FileName);
-        ApplyCaption();
+        GoToDocument(DocumentForOpening());
+        StartNewDocument(QFileInfo(File).absoluteFilePath());
     }
 }
 
@@ -1048,10 +1055,7 @@ void THtmlForm::FileNew1Execute(QObject*)
     const QString Template = FTemplateDialog->SelectedPath();
     if (Template.isEmpty())
         return;
-    TPageDocument* Doc = DocumentForOpening();
-    if (!Doc)
-        return;
-    LoadInto(*Doc, [&] {
+    LoadInto(DocumentForOpening(), [&] {
         LoadDocument(Template);
         SetNewDocumentFormat();
         FDoc->FileName = "Untitled";
@@ -1076,10 +1080,7 @@ void THtmlForm::OpenFile(const QString& FileName)
             return;
         }
     }
-    TPageDocument* Doc = DocumentForOpening();
-    if (!Doc)
-        return;
-    LoadInto(*Doc, [&] {
+    LoadInto(DocumentForOpening(), [&] {
         LoadDocument(FileName);
         FDoc->FileName = QFileInfo(FileName).absoluteFilePath();
     });
@@ -1088,11 +1089,11 @@ void THtmlForm::OpenFile(const QString& FileName)
 
 // The question about the document's changes is asked before, under one
 // document per window, by the command that knows whether it goes on.
-TPageDocument* THtmlForm::DocumentForOpening()
+TPageDocument& THtmlForm::DocumentForOpening()
 {
     if (OneDocumentPerWindow() || FDoc->Untouched())
-        return FDoc;
-    return &AddDocument();
+        return *FDoc;
+    return AddDocument();
 }
 
 void THtmlForm::LoadInto(TPageDocument& Doc, const std::function<void()>& Load)
@@ -1126,12 +1127,8 @@ void THtmlForm::FileClose1Execute(QObject*)
 void THtmlForm::RemoveDocument(TPageDocument& Doc)
 {
     if (FDocuments.size() == 1) {
-        TPageDocument& New = AddDocument();
-        GoToDocument(New);
-        ShowTemplate();
-        FEditor->SetModified(false);
-        FDoc->Guard->Opened(FDoc->FileName);
-        ApplyCaption();
+        GoToDocument(AddDocument());
+        StartNewDocument("Untitled");
     } else if (&Doc == FDoc) {
         const int Index = FTabs->indexOf(&Doc.Editor);
         GoToDocument(Document(Index + 1 < FTabs->count() ? Index + 1 : Index - 1));
@@ -1286,8 +1283,7 @@ void THtmlForm::OfferRecovery()
             break;
         Doc = &AddDocument();
         GoToDocument(*Doc);
-        ShowTemplate();
-        FEditor->SetModified(false);
+        StartNewDocument("Untitled");
     }
     GoToDocument(First);
 }

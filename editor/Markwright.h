@@ -239,8 +239,7 @@ private:
     TPageDocument* DocumentOfFile(const QString& FileName) const;
     // Where the next document opened goes: the current one when it may be
     // replaced (after asking, when one document per window), else a new tab.
-    // Null when the user cancelled.
-    TPageDocument* DocumentForOpening();
+    TPageDocument& DocumentForOpening();
     // Closes Doc without asking; the last one makes way for a new document.
     void RemoveDocument(TPageDocument& Doc);
     // Runs Open on a new tab, which goes again when the load fails.
@@ -276,6 +275,7 @@ private:
     std::string ColouredDocument(const QString& Text) const;
     // Gives the page the looks of the colouring now chosen, its text as it is.
     void Recolour(TPageDocument& Doc);
+    void StartNewDocument(const QString& Name);
     void ShowTemplate();
     void CreateLoadProgress();
     void ShowLoadProgress();

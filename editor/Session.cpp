@@ -95,9 +95,9 @@ void THtmlForm::RestoreSession()
         const bool Same = Value(Saved, "stamp") == StampOf(File) &&
                           EncodingOfName(Value(Saved, "encoding").toStdString(), Encoding);
         Encoding.Bom = Value(Saved, "bom") == "1";
-        TPageDocument* Doc = DocumentForOpening();
+        TPageDocument& Doc = DocumentForOpening();
         Guarded(this, [&] {
-            LoadInto(*Doc, [&] {
+            LoadInto(Doc, [&] {
                 LoadDocument(File.absoluteFilePath(), Same ? &Encoding : nullptr);
                 FDoc->FileName = File.absoluteFilePath();
             });
