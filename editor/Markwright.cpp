@@ -613,7 +613,13 @@ void THtmlForm::UpdateTab(TPageDocument& Doc)
     if (Index < 0)
         return;
     const bool Untitled = Doc.FileName.compare("Untitled", Qt::CaseInsensitive) == 0;
-    const QString Name = Untitled ? Doc.FileName : QFileInfo(Doc.FileName).fileName();
+    QString Name = Untitled ? Doc.FileName : QFileInfo(Doc.FileName).fileName();
+    // Two files of one name tell themselves apart by their folder.
+    const auto SameName = [&](const std::unique_ptr<TPageDocument>& Other) {
+        return Other.get() != &Doc && QFileInfo(Other->FileName).fileName() == Name;
+    };
+    if (!Untitled && std::any_of(FDocuments.begin(), FDocuments.end(), SameName))
+        Name += " (" + QFileInfo(QFileInfo(Doc.FileName).absolutePath()).fileName() + ")";
     // "&" would make the next letter a key of the tab bar.
     FTabs->setTabText(Index, QString(Doc.Editor.Modified() ? "*" : "") + QString(Name).replace("&", "&&"));
     FTabs->setTabToolTip(Index, Doc.FileName);
@@ -836,7 +842,8 @@ void THtmlForm::ApplyCaption()
 {
     setWindowTitle(QString("%1 - %2[*]").arg(ProgramName, FDoc->FileName));
     setWindowModified(FEditor->Modified());
-    UpdateTab(*FDoc);
+    // A name given or taken away may tell another tab's apart.
+    ForEachDocument([this](TPageDocument& Doc) { UpdateTab(Doc); });
 }
 
 // The current document as a new page of the name Name ("Untitled", or the
@@ -1136,6 +1143,7 @@ void THtmlForm::RemoveDocument(TPageDocument& Doc)
     const auto Held = std::find_if(FDocuments.begin(), FDocuments.end(),
                                    [&](const std::unique_ptr<TPageDocument>& Each) { return Each.get() == &Doc; });
     FDocuments.erase(Held);
+    ForEachDocument([this](TPageDocument& Doc) { UpdateTab(Doc); });
     UpdateTabBar();
 }
 

@@ -530,3 +530,17 @@ TEST_F(Tabs, OneDocumentPerWindowChosenLaterHidesNoDocument)
     Form->ApplySettings();
     EXPECT_TRUE(Bar.isVisible());
 }
+
+// Two files of one name in two folders: each tab names its folder too, until
+// one of them is closed.
+TEST_F(Tabs, TabsOfFilesOfOneNameNameTheirFolders)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("site/docs"));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("site/blog"));
+    const QString Docs = Page("site/docs/index.html", "d"), Blog = Page("site/blog/index.html", "b");
+    Start({Docs, Page("other.htm", "o"), Blog});
+    EXPECT_EQ(TabTexts(), (QStringList{"index.html (docs)", "other.htm", "index.html (blog)"}));
+    Form->Tabs().setCurrentIndex(2);
+    Form->Action("FileClose1")->trigger();
+    EXPECT_EQ(TabTexts(), (QStringList{"index.html", "other.htm"}));
+}
