@@ -414,7 +414,7 @@ void THtmlForm::FormCreate(const QStringList& Arguments)
     connect(FTabs, &QTabWidget::tabCloseRequested, this, [this](int Index) {
         if (TPageDocument* Doc = DocumentOf(FTabs->widget(Index)))
             Guarded(this, [&] {
-                GoToDocument(*Doc);
+                ShowDocument(*Doc);
                 FileClose1Execute(nullptr);
             });
     });
@@ -479,7 +479,7 @@ TPageDocument& THtmlForm::AddDocument()
     Doc.Guard = std::make_unique<TDocumentGuard>(*this, *Editor);
     Doc.Guard->FDocumentName = [&Doc] { return Doc.FileName; };
     Doc.Guard->FOnReload = [this, &Doc] {
-        GoToDocument(Doc);
+        ShowDocument(Doc);
         LoadDocument(Doc.FileName);
         FEditor->SetModified(false);
         Doc.Guard->Opened(Doc.FileName);
@@ -534,12 +534,6 @@ void THtmlForm::ShowDocument(TPageDocument& Doc)
     ApplyCaption();
     if (FShown)
         FEditor->setFocus();
-}
-
-void THtmlForm::GoToDocument(TPageDocument& Doc)
-{
-    FTabs->setCurrentWidget(&Doc.Editor);
-    ShowDocument(Doc);
 }
 
 int THtmlForm::DocumentCount() const
@@ -877,7 +871,7 @@ void THtmlForm::OpenArguments(const QStringList& Files)
         return;
     TPageDocument& First = *FDoc;
     OpenFiles(Files);
-    GoToDocument(First);
+    ShowDocument(First);
 }
 
 // One that cannot be read is said and the others still open. A name of no
@@ -891,10 +885,10 @@ void THtmlForm::OpenFiles(const QStringList& Files)
             continue;
         }
         if (DocumentOfFile(File)) {
-            GoToDocument(*DocumentOfFile(File));
+            ShowDocument(*DocumentOfFile(File));
             continue;
         }
-        GoToDocument(DocumentForOpening());
+        ShowDocument(DocumentForOpening());
         StartNewDocument(QFileInfo(File).absoluteFilePath());
     }
 }
@@ -1083,7 +1077,7 @@ void THtmlForm::OpenFile(const QString& FileName)
 {
     if (!OneDocumentPerWindow()) {
         if (TPageDocument* Open = DocumentOfFile(FileName)) {
-            GoToDocument(*Open);
+            ShowDocument(*Open);
             return;
         }
     }
@@ -1107,12 +1101,12 @@ void THtmlForm::LoadInto(TPageDocument& Doc, const std::function<void()>& Load)
 {
     const bool Added = &Doc != FDoc;
     TPageDocument& Before = *FDoc;
-    GoToDocument(Doc);
+    ShowDocument(Doc);
     try {
         Load();
     } catch (...) {
         if (Added) {
-            GoToDocument(Before);
+            ShowDocument(Before);
             RemoveDocument(Doc);
         }
         throw;
@@ -1134,11 +1128,11 @@ void THtmlForm::FileClose1Execute(QObject*)
 void THtmlForm::RemoveDocument(TPageDocument& Doc)
 {
     if (FDocuments.size() == 1) {
-        GoToDocument(AddDocument());
+        ShowDocument(AddDocument());
         StartNewDocument("Untitled");
     } else if (&Doc == FDoc) {
         const int Index = FTabs->indexOf(&Doc.Editor);
-        GoToDocument(Document(Index + 1 < FTabs->count() ? Index + 1 : Index - 1));
+        ShowDocument(Document(Index + 1 < FTabs->count() ? Index + 1 : Index - 1));
     }
     const auto Held = std::find_if(FDocuments.begin(), FDocuments.end(),
                                    [&](const std::unique_ptr<TPageDocument>& Each) { return Each.get() == &Doc; });
@@ -1248,12 +1242,12 @@ bool THtmlForm::QuerySaveAll()
             Modified.push_back(&Document(Index));
     if (Modified.size() <= 1) {
         if (!Modified.empty())
-            GoToDocument(*Modified.front());
+            ShowDocument(*Modified.front());
         return QuerySaveChanges();
     }
     QMessageBox::StandardButton ForAll = QMessageBox::NoButton;
     for (TPageDocument* Doc : Modified) {
-        GoToDocument(*Doc);
+        ShowDocument(*Doc);
         QMessageBox::StandardButton Answer = ForAll;
         if (Answer == QMessageBox::NoButton)
             Answer = ConfirmEachDlg(
@@ -1290,10 +1284,10 @@ void THtmlForm::OfferRecovery()
         if (OneDocumentPerWindow())
             break;
         Doc = &AddDocument();
-        GoToDocument(*Doc);
+        ShowDocument(*Doc);
         StartNewDocument("Untitled");
     }
-    GoToDocument(First);
+    ShowDocument(First);
 }
 
 // Saved as plain text, whatever becomes of the save; RTF otherwise.

@@ -231,8 +231,6 @@ private:
     TPageDocument& AddDocument();
     // Makes Doc the document that the window's commands act on and shows it.
     void ShowDocument(TPageDocument& Doc);
-    // Shows the tab of Doc: ShowDocument follows.
-    void GoToDocument(TPageDocument& Doc);
     // The document of the tab that holds Page; null for none.
     TPageDocument* DocumentOf(const QWidget* Page) const;
     // The document that holds the file FileName, or null.

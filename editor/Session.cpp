@@ -108,7 +108,7 @@ void THtmlForm::RestoreSession()
         });
     }
     if (Shown)
-        GoToDocument(*Shown);
+        ShowDocument(*Shown);
 }
 
 // The caret and the scroll position once the page is all in.

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,12 +55,27 @@ public:
     QMessageBox::StandardButton Answer = QMessageBox::Ok;
 };
 
+// The settings files of a folder of the test's own, so that no test reads
+// the user's or another test's.
+inline void UseOwnSettings(const QTemporaryDir& Dir)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+}
+
+// Key ("Group/Name") in the user's settings file, as a person would write it.
+inline void SetUserSetting(const QString& Key, const QVariant& Value)
+{
+    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
+    Settings.setValue(Key, Value);
+    Settings.sync();
+}
+
 // New and Open replace the document after asking, as in a single-document
 // editor, in the settings the test has chosen.
 inline void ChooseOneDocumentPerWindow()
 {
-    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-    Settings.setValue("Markwright/OneDocumentPerWindow", true);
+    SetUserSetting("Markwright/OneDocumentPerWindow", true);
 }
 
 // The caption as the desktop shows it: "[*]" stands for "*" while there are

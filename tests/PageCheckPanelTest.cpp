@@ -40,8 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        UseOwnSettings(Dir);
     }
 
     QString Write(const char* Page, const char* Name = "page.htm")

@@ -22,17 +22,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        UseOwnSettings(Dir);
         TProgramState::SetValue("View/ClassicColouring", false);
     }
 
     // Key under [Markwright] in the user's settings file.
     void SetSetting(const QString& Key, const QString& Value)
     {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/" + Key, Value);
-        Settings.sync();
+        SetUserSetting("Markwright/" + Key, Value);
     }
 
     // Opens Page as an HTML file, its colouring finished, the caret where its

@@ -36,13 +36,6 @@ QString UserSetting(const QString& Name)
     return UserFile().value(Name).toString();
 }
 
-void SetUserSetting(const QString& Name, const QString& Value)
-{
-    QSettings File(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-    File.setValue(Name, Value);
-    File.sync();
-}
-
 void Choose(QComboBox& Box, const QString& Data)
 {
     const int At = Box.findData(Data);

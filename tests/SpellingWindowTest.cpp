@@ -47,14 +47,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        UseOwnSettings(Dir);
         TProgramState::SetValue("View/ClassicColouring", false);
         TProgramState::SetValue("View/Spelling", true);
         QFile::remove(PersonalWordsFile());
         // No completion list to take the keys typed.
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/Completion", "off");
+        SetUserSetting("Markwright/Completion", "off");
     }
 
     TRichEdit& Open(const QString& Text)
@@ -237,10 +235,7 @@ TEST_F(Spelling, TakesTheLanguageOfThePageOrTheSetting)
     EXPECT_EQ(TPageSpelling::PageLanguage("<html>"), "");
     EXPECT_EQ(TPageSpelling::PageLanguage("<htmlx lang=en>"), "");
     // No dictionary for the page's language: the setting's is taken.
-    {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/SpellingLanguage", "en-us");
-    }
+    SetUserSetting("Markwright/SpellingLanguage", "en-us");
     Open("<html lang=\"zz\"><p>Helo</p>");
     EXPECT_EQ(Checker()->Speller().Language(), "en_US");
     EXPECT_EQ(Marked(), QStringList{"Helo"});
@@ -364,10 +359,7 @@ TEST_F(Spelling, WithoutADictionaryTheCommandsSayWhy)
     for (const char* Suffix : {".aff", ".dic"})
         ASSERT_TRUE(QFile::copy(QString("/usr/share/hunspell/en_US") + Suffix, Other + "/xx_XX" + Suffix));
     W->Form->FDictionaryFolders = [Other] { return QStringList{Other}; };
-    {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/SpellingLanguage", "fr_FR");
-    }
+    SetUserSetting("Markwright/SpellingLanguage", "fr_FR");
     W->Form->Action("EditNextMisspelling1")->trigger();
     EXPECT_EQ(W->Form->Note(), "Spelling is off: no dictionary for \"fr_FR\" is installed; choose one in View > "
                                "Spelling Language");

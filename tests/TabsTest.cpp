@@ -46,8 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, Dir.filePath("system"));
+        UseOwnSettings(Dir);
         SetMessageHook([this](const QString& Caption, const QString& Message) {
             Messages << Caption + ": " + Message;
             if (Answers.empty())
@@ -65,9 +64,7 @@ protected:
 
     void SetSetting(const QString& Key, const QString& Value)
     {
-        QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-        Settings.setValue("Markwright/" + Key, Value);
-        Settings.sync();
+        SetUserSetting("Markwright/" + Key, Value);
     }
 
     QString Page(const QString& Name, const QByteArray& Bytes)
@@ -379,9 +376,7 @@ TEST_F(Tabs, DroppedFilesAndNewDocumentsOpenInTabs)
 
     ASSERT_TRUE(QDir(Dir.path()).mkdir("templates"));
     Page("templates/t.tpl", "<p>from the template</p>\n");
-    QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Quorvane Software", "Quorvane Html Tools");
-    Settings.setValue("Html Templates/Path", Dir.filePath("templates"));
-    Settings.sync();
+    SetUserSetting("Html Templates/Path", Dir.filePath("templates"));
     const auto New = [this] {
         QTimer::singleShot(0, [this] {
             QApplication::processEvents();
